@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/Calendar.h"
+#include "model/Day.h"
+#include "model/DayItem.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <expected>
+#include <optional>
+
+namespace kelmo::DayLogic {
+
+enum class ValidationError { emptyTitle, titleTooLong, noteTooLong, missingDate, invalidDate };
+
+QString errorDescription(ValidationError error);
+
+inline constexpr qsizetype kMaxTitleCharacters = 200;
+inline constexpr qsizetype kMaxNoteCharacters = 20000;
+
+// Whether `item` may be stored; the first failing rule wins.
+std::expected<void, ValidationError> validate(const DayItem& item,
+                                              const Calendar& calendar = Calendar::current());
+
+// Leading and trailing white space and line breaks removed (Zs, Zl, Zp, U+0009 to U+000D,
+// U+0085); inner white space stays.
+QString trimmed(QStringView text);
+// User-perceived characters: extended grapheme clusters.
+qsizetype characterCount(QStringView text);
+
+// The next date on which the item falls, on or after `from`.
+std::optional<Day> nextOccurrence(const DayItem& item, const Day& from, const Calendar& calendar);
+std::optional<Day> nextOccurrence(const DayItem& item);
+
+// Whole days from `from` to `to`, noon to noon; 0 when either is not a real date.
+qint64 days(const Day& to, const Day& from, const Calendar& calendar);
+qint64 days(const Day& to);
+
+// Days from the item's day to `to`; nothing without a day.
+std::optional<qint64> elapsed(const DayItem& item, const Day& to, const Calendar& calendar);
+std::optional<qint64> elapsed(const DayItem& item);
+
+namespace detail {
+// 12:00:00 on `day`, or the next existing time after it.
+std::optional<QDateTime> noon(const Day& day, const Calendar& calendar);
+} // namespace detail
+
+} // namespace kelmo::DayLogic

@@ -1,0 +1,18 @@
+#include "model/Timestamp.h"
+
+#include <cmath>
+
+namespace kelmo {
+
+Timestamp timestampFromDateTime(const QDateTime& instant) {
+    return double(instant.toMSecsSinceEpoch()) / 1000.0 - double(kReferenceDateUnixSeconds);
+}
+
+QDateTime dateTimeFromTimestamp(Timestamp timestamp) {
+    const double ms = std::round((timestamp + double(kReferenceDateUnixSeconds)) * 1000.0);
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+}
+
+Timestamp currentTimestamp() { return timestampFromDateTime(QDateTime::currentDateTimeUtc()); }
+
+} // namespace kelmo

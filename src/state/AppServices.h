@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/Calendar.h"
+#include "state/Clock.h"
+#include "state/Environment.h"
+#include "state/NotificationCenter.h"
+#include "state/PreferencesStore.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kelmo {
+
+// Everything AppState reaches outside itself. `real()` gives the real ones; tests replace any.
+struct AppServices {
+    std::shared_ptr<Clock> clock;
+    std::function<Calendar()> calendar;
+    std::shared_ptr<Environment> environment;
+    std::shared_ptr<PreferencesStore> preferences;
+    std::shared_ptr<NotificationCenter> notificationCenter;
+    // The application-identifier folder in the user's data directory; used when
+    // KELMO_DATA_DIR is not set.
+    QString defaultDataDirectory;
+
+    static AppServices real();
+};
+
+// $XDG_DATA_HOME (else ~/.local/share) joined with the application identifier.
+QString defaultDataDirectory();
+// $XDG_STATE_HOME (else ~/.local/state) joined with the application identifier.
+QString defaultStateDirectory();
+
+} // namespace kelmo

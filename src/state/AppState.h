@@ -1,0 +1,117 @@
+#pragma once
+
+#include "model/Calendar.h"
+#include "model/Day.h"
+#include "model/DayItem.h"
+#include "state/AppSection.h"
+#include "state/AppServices.h"
+#include "storage/DayDocument.h"
+#include "storage/LocalRepository.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace kelmo {
+
+// The one observable state of the application. Every write of an observable property first
+// emits aboutToChange() and then stores the value, with no equality test; views re-read the
+// state after the signal. Lives on the UI thread.
+class AppState : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppState(AppServices services = AppServices::real(), QObject* parent = nullptr);
+    ~AppState() override;
+
+    // Observable properties.
+    const DayDocument& document() const { return m_document; }
+    const std::optional<QString>& error() const { return m_error; }
+    void setError(std::optional<QString> error);
+    const std::optional<QString>& feedback() const { return m_feedback; }
+    const std::optional<DayItem>& editing() const { return m_editing; }
+    bool showingEditor() const { return m_showingEditor; }
+    void setShowingEditor(bool showing);
+    Day selectedDay() const { return m_selectedDay; }
+    void setSelectedDay(Day day);
+    Day month() const { return m_month; }
+    AppSection section() const { return m_section; }
+    void setSection(AppSection section);
+    const QString& query() const { return m_query; }
+    void setQuery(const QString& query);
+    bool canWrite() const { return m_canWrite; }
+    bool notificationsEnabled() const { return m_notificationsEnabled; }
+    const QString& appearance() const { return m_appearance; }
+    // Stores the text under "appearance" and applies it, also when it is unchanged.
+    void setAppearance(const QString& appearance);
+
+    // Derived: document().items in stored order.
+    const QList<DayItem>& items() const { return m_document.items; }
+
+    // Not observable.
+    const QString& directory() const { return m_directory; }
+    const std::optional<LocalRepository>& repository() const { return m_repository; }
+    NotificationCenter& notificationCenter() const { return *m_services.notificationCenter; }
+
+    // The clock and calendar every date in the views comes from.
+    QDateTime now() const;
+    Calendar calendar() const;
+    Day currentDay() const;
+
+    // Editing.
+    void newItem(ItemKind kind, std::optional<Day> date = std::nullopt);
+    void edit(const DayItem& item);
+    bool save(const DayItem& item);
+    void remove(const DayItem& item);
+    void toggleImportant(const DayItem& item);
+    void toggleCompleted(const DayItem& item);
+    void notify(const QString& message);
+
+    // Browsing.
+    void moveMonth(int months);
+    void today();
+    void refreshDay();
+    QList<DayItem> sorted(QList<DayItem> items) const;
+    bool occurs(const DayItem& item, const Day& day) const;
+    QList<DayItem> visibleItems() const;
+
+    // Reminders.
+    void requestNotifications();
+    void scheduleNotifications();
+
+Q_SIGNALS:
+    // Sent before every write of an observable property, and by refreshDay().
+    void aboutToChange();
+
+private:
+    void announce();
+    void setDocument(DayDocument document);
+    void setFeedback(std::optional<QString> feedback);
+    void setNotificationsEnabled(bool enabled);
+
+    AppServices m_services;
+
+    DayDocument m_document;
+    std::optional<QString> m_error;
+    std::optional<QString> m_feedback;
+    std::optional<DayItem> m_editing;
+    bool m_showingEditor = false;
+    Day m_selectedDay;
+    Day m_month;
+    AppSection m_section = AppSection::calendar;
+    QString m_query;
+    bool m_canWrite = true;
+    bool m_notificationsEnabled = false;
+    QString m_appearance;
+
+    QTimer* m_feedbackTask = nullptr;
+    std::optional<LocalRepository> m_repository;
+    QString m_directory;
+};
+
+} // namespace kelmo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "storage/DayDocument.h"
+#include "storage/RepositoryError.h"
+
+#include <QString>
+
+#include <expected>
+
+namespace kelmo {
+
+// Reads and rewrites "data.json" in one directory. Keeps no cache and no open file.
+class LocalRepository {
+public:
+    explicit LocalRepository(const QString& directory);
+
+    // The data directory joined with "data.json".
+    const QString& fileURL() const { return m_fileURL; }
+
+    // A missing file gives the empty document; anything else that is wrong is an error and
+    // the file is left as it was.
+    std::expected<DayDocument, RepositoryError> load() const;
+    // Validates, encodes, creates the directory if needed and replaces the file atomically.
+    // On failure the previous file is left exactly as it was.
+    std::expected<void, RepositoryError> save(const DayDocument& document) const;
+
+    static std::expected<void, RepositoryError> validate(const DayDocument& document);
+
+private:
+    QString m_fileURL;
+};
+
+} // namespace kelmo

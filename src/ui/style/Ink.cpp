@@ -1,0 +1,51 @@
+#include "ui/style/Ink.h"
+
+namespace kelmo::ui::Ink {
+
+namespace {
+bool isDark() { return effectiveAppearance() == Appearance::dark; }
+} // namespace
+
+QColor variant(Role role, bool dark) {
+    switch (role) {
+    case Role::accent:
+        return dark ? QColor::fromRgbF(0.72f, 0.78f, 0.63f) : QColor::fromRgbF(0.34f, 0.40f, 0.27f);
+    case Role::page:
+        return dark ? QColor::fromRgbF(0.085f, 0.102f, 0.088f)
+                    : QColor::fromRgbF(0.981f, 0.973f, 0.952f);
+    case Role::sidebar:
+        return dark ? QColor::fromRgbF(0.065f, 0.080f, 0.067f)
+                    : QColor::fromRgbF(0.944f, 0.939f, 0.912f);
+    }
+    return {};
+}
+
+QColor primaryFor(Appearance appearance) {
+    return appearance == Appearance::dark ? QColor::fromRgbF(1, 1, 1, 0.85f)
+                                          : QColor::fromRgbF(0, 0, 0, 0.85f);
+}
+QColor secondaryFor(Appearance appearance) {
+    return appearance == Appearance::dark ? QColor::fromRgbF(1, 1, 1, 0.55f)
+                                          : QColor::fromRgbF(0, 0, 0, 0.5f);
+}
+QColor tertiaryFor(Appearance appearance) {
+    return appearance == Appearance::dark ? QColor::fromRgbF(1, 1, 1, 0.25f)
+                                          : QColor::fromRgbF(0, 0, 0, 0.26f);
+}
+
+QColor accent() { return variant(Role::accent, isDark()); }
+QColor page() { return variant(Role::page, isDark()); }
+QColor sidebar() { return variant(Role::sidebar, isDark()); }
+QColor primary() { return primaryFor(effectiveAppearance()); }
+QColor secondary() { return secondaryFor(effectiveAppearance()); }
+QColor tertiary() { return tertiaryFor(effectiveAppearance()); }
+QColor rule() { return withOpacity(primary(), 0.1); }
+QColor orange() { return isDark() ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x95, 0x00); }
+QColor red() { return isDark() ? QColor(0xff, 0x45, 0x3a) : QColor(0xff, 0x3b, 0x30); }
+
+QColor withOpacity(QColor color, qreal opacity) {
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+} // namespace kelmo::ui::Ink

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/style/Appearance.h"
+
+#include <QColor>
+
+namespace kelmo::ui::Ink {
+
+// The shared colours. Each call picks the variant of the effective appearance, so read them
+// at paint time (or again on a palette change), never cache them across appearances.
+QColor accent();
+QColor page();
+QColor sidebar();
+// The primary label colour at 10 %.
+QColor rule();
+
+// The standard label colours and system colours the views combine with Ink.
+QColor primary();
+QColor secondary();
+QColor tertiary();
+QColor orange();
+QColor red();
+
+// `color` with its alpha multiplied by `opacity`.
+QColor withOpacity(QColor color, qreal opacity);
+
+enum class Role { accent, page, sidebar };
+QColor variant(Role role, bool dark);
+QColor primaryFor(Appearance appearance);
+QColor secondaryFor(Appearance appearance);
+QColor tertiaryFor(Appearance appearance);
+
+} // namespace kelmo::ui::Ink
