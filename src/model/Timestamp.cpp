@@ -13,6 +13,8 @@ QDateTime dateTimeFromTimestamp(Timestamp timestamp) {
     return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
 }
 
-Timestamp currentTimestamp() { return timestampFromDateTime(QDateTime::currentDateTimeUtc()); }
+Timestamp currentTimestamp() {
+    return timestampFromDateTime(QDateTime::currentDateTimeUtc());
+}
 
 } // namespace kelmo

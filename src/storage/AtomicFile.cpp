@@ -1,0 +1,70 @@
+#include "storage/AtomicFile.h"
+
+#include "storage/SystemErrorText.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kelmo::AtomicFile {
+
+namespace {
+
+// Where the bytes really land: the end of a chain of symbolic links, as QSaveFile resolves it.
+QString finalPath(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+// The rename is durable only once the directory entry itself reaches the disk. Best effort:
+// the new content is already in place, so a failure here must not be reported as a failed
+// save (the caller would then believe the old content is still there).
+void syncDirectory(const QString& directory) {
+    const int fd =
+        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    while (::fsync(fd) != 0 && errno == EINTR) {
+    }
+    ::close(fd);
+}
+
+QString failure(const QString& path, const QString& reason) {
+    return QStringLiteral("无法写入数据文件 %1：%2").arg(path, reason);
+}
+
+} // namespace
+
+std::expected<void, QString> write(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    // Unbuffered: every write reaches the file at once, so its count tells whether the disk
+    // took all of it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return std::unexpected(failure(path, file.errorString()));
+
+    constexpr qint64 kChunk = 1 << 20;
+    for (qint64 offset = 0; offset < bytes.size(); offset += kChunk) {
+        const qint64 length = std::min(kChunk, bytes.size() - offset);
+        const qint64 written = file.write(bytes.constData() + offset, length);
+        if (written != length) {
+            // A short count without an error is what a full disk gives; committing would leave
+            // a truncated file in place of the old one.
+            const QString reason = written < 0 || file.error() != QFileDevice::NoError
+                                       ? file.errorString()
+                                       : systemErrorText(ENOSPC);
+            file.cancelWriting();
+            return std::unexpected(failure(path, reason));
+        }
+    }
+    if (!file.commit())
+        return std::unexpected(failure(path, file.errorString()));
+
+    syncDirectory(QFileInfo(finalPath(path)).absolutePath());
+    return {};
+}
+
+} // namespace kelmo::AtomicFile

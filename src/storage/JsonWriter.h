@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace kelmo {
+
+// A small pretty-printing JSON writer: two spaces per level, `"name" : value`, one member or
+// element per line. The caller writes members in the order they should appear. Faster than
+// building a QJsonDocument and gives a layout that does not depend on Qt's formatting.
+class JsonWriter {
+public:
+    explicit JsonWriter(qsizetype reserve = 0);
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    void name(const char* name);
+
+    void value(const QString& text);
+    void value(qint64 integer);
+    // Written in the shortest form that reads back as the same double. Must be finite.
+    void value(double number);
+    void value(bool flag);
+
+    // The text, ending in a line feed.
+    QByteArray finish();
+
+private:
+    void beforeValue();
+    void newline();
+
+    QByteArray m_out;
+    int m_depth = 0;
+    bool m_first = true;
+    bool m_afterName = false;
+};
+
+} // namespace kelmo

@@ -1,0 +1,140 @@
+#include "storage/LocalRepository.h"
+
+#include "storage/AtomicFile.h"
+#include "storage/DocumentCodec.h"
+#include "storage/SystemErrorText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <cerrno>
+#include <cmath>
+#include <sys/stat.h>
+
+namespace kelmo {
+
+namespace {
+
+const QString kFileName = QStringLiteral("data.json");
+
+enum class Presence { missing, regularFile };
+
+// Whether there is a file to read. Only "nothing there" counts as missing; a link that loops,
+// a directory or anything else that is not a regular file is an error, so that a file that
+// cannot be read is never taken for an empty one.
+std::expected<Presence, RepositoryError> presence(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return Presence::missing;
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法读取数据文件 %1：%2").arg(path, systemErrorText(error))));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法读取数据文件 %1：这个位置是一个文件夹").arg(path)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法读取数据文件 %1：这个位置不是普通文件").arg(path)));
+    }
+    return Presence::regularFile;
+}
+
+std::expected<QByteArray, RepositoryError> readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法读取数据文件 %1：%2").arg(path, file.errorString())));
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法读取数据文件 %1：%2").arg(path, file.errorString())));
+    }
+    return bytes;
+}
+
+// JSON has no spelling for infinities or NaN: writing one would leave a file that can no longer
+// be read.
+std::expected<void, RepositoryError> checkTimestamps(const DayDocument& document) {
+    for (qsizetype i = 0; i < document.items.size(); ++i) {
+        const DayItem& item = document.items[i];
+        const bool finite = std::isfinite(item.createdAt) && std::isfinite(item.updatedAt) &&
+                            (!item.completedAt || std::isfinite(*item.completedAt));
+        if (!finite) {
+            return std::unexpected(RepositoryError::platform(
+                QStringLiteral("第 %1 条记录的时间不是有效的数值，无法写入数据文件").arg(i + 1)));
+        }
+    }
+    return {};
+}
+
+std::expected<void, RepositoryError> makeDirectory(const QString& directory) {
+    errno = 0;
+    if (QDir().mkpath(directory))
+        return {};
+    const int error = errno;
+    const QString reason =
+        error != 0 ? systemErrorText(error) : QStringLiteral("路径中可能有一级不是文件夹");
+    return std::unexpected(RepositoryError::platform(
+        QStringLiteral("无法创建数据文件夹 %1：%2").arg(directory, reason)));
+}
+
+} // namespace
+
+LocalRepository::LocalRepository(const QString& directory)
+    : m_fileURL(QDir(directory).filePath(kFileName)) {}
+
+std::expected<DayDocument, RepositoryError> LocalRepository::load() const {
+    const auto present = presence(m_fileURL);
+    if (!present)
+        return std::unexpected(present.error());
+    if (*present == Presence::missing)
+        return DayDocument{};
+
+    const auto bytes = readAll(m_fileURL);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    auto document = DocumentCodec::decode(*bytes);
+    if (!document)
+        return std::unexpected(RepositoryError::platform(document.error()));
+    const auto valid = validate(*document);
+    if (!valid)
+        return std::unexpected(valid.error());
+    return std::move(*document);
+}
+
+std::expected<void, RepositoryError> LocalRepository::save(const DayDocument& document) const {
+    if (const auto valid = validate(document); !valid)
+        return valid;
+    if (const auto finite = checkTimestamps(document); !finite)
+        return finite;
+
+    const QByteArray bytes = DocumentCodec::encode(document);
+    if (const auto made = makeDirectory(QFileInfo(m_fileURL).absolutePath()); !made)
+        return made;
+    if (const auto written = AtomicFile::write(m_fileURL, bytes); !written)
+        return std::unexpected(RepositoryError::platform(written.error()));
+    return {};
+}
+
+std::expected<void, RepositoryError> LocalRepository::validate(const DayDocument& document) {
+    if (document.schema != 1)
+        return std::unexpected(RepositoryError::invalidSchema(document.schema));
+    const Calendar calendar = Calendar::current();
+    QSet<QUuid> seen;
+    seen.reserve(document.items.size());
+    for (const DayItem& item : document.items) {
+        if (seen.contains(item.id))
+            return std::unexpected(RepositoryError::duplicateID(item.id));
+        seen.insert(item.id);
+        if (const auto valid = DayLogic::validate(item, calendar); !valid)
+            return std::unexpected(RepositoryError::validation(valid.error()));
+    }
+    return {};
+}
+
+} // namespace kelmo
