@@ -1,28 +1,263 @@
 #include "state/notifications/LocalNotificationService.h"
 
+#include "state/notifications/DesktopNotifications.h"
+#include "state/notifications/TriggerMoment.h"
+
+#include <QCoreApplication>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <algorithm>
+
 namespace kelmo {
 
 namespace {
-// Placeholder until the real service lands: nothing is authorised, nothing is delivered.
-class UnavailableNotificationService final : public NotificationCenter {
-public:
-    void getNotificationSettings(std::function<void(AuthorizationStatus)> answer) override {
-        answer(AuthorizationStatus::notDetermined);
-    }
-    void requestAuthorization(int, std::function<void(bool, std::optional<QString>)> answer) override {
-        answer(false, QStringLiteral("通知服务不可用"));
-    }
-    void removeAllPendingNotificationRequests() override {}
-    void removePendingNotificationRequests(const QStringList&) override {}
-    void addNotificationRequest(const NotificationRequest&,
-                                std::function<void(std::optional<QString>)> answer) override {
-        answer(QStringLiteral("通知服务不可用"));
-    }
-};
+
+const QString noServerFailure = QStringLiteral("未找到桌面通知服务，无法开启通知。");
+const QString noBusFailure = QStringLiteral("未连接到桌面会话总线，无法开启通知。");
+const QString notAuthorizedFailure = QStringLiteral("通知尚未开启，无法安排提醒。");
+const QString invalidMomentFailure = QStringLiteral("提醒的日期或时间无效，无法安排提醒。");
+const QString repeatingFailure = QStringLiteral("不支持重复的提醒。");
+
+// After a failed delivery the next try waits 15 s, then twice as long each time, up to 5 min.
+qint64 retryDelayMs(int failures) {
+    constexpr qint64 firstMs = 15'000;
+    constexpr qint64 longestMs = 300'000;
+    return std::min(longestMs, firstMs << std::min(failures - 1, 5));
+}
+
 } // namespace
 
-std::shared_ptr<NotificationCenter> makeLocalNotificationService(const QString&) {
-    return std::make_shared<UnavailableNotificationService>();
+std::shared_ptr<NotificationCenter> makeLocalNotificationService(const QString& stateDirectory) {
+    return std::make_shared<LocalNotificationService>(stateDirectory);
+}
+
+LocalNotificationService::LocalNotificationService(const QString& stateDirectory,
+                                                   LocalNotificationSeams seams, QObject* parent)
+    : QObject(parent), m_file(stateDirectory), m_seams(std::move(seams)) {
+    auto loaded = m_file.load();
+    m_setAsidePath = loaded.setAsidePath;
+    m_authorization = loaded.record.authorization;
+    m_pending = loaded.record.pending;
+    for (const auto& request : loaded.record.delivering)
+        enqueue(request);
+
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &LocalNotificationService::check);
+
+    // A server that comes (back) onto the bus gets what is waiting at once.
+    auto* watcher = new QDBusServiceWatcher(DesktopNotifications::serviceName, m_seams.bus,
+                                            QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
+            &LocalNotificationService::retryNow);
+
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this,
+                &LocalNotificationService::flush);
+
+    // Moves whatever came due while no instance ran out of reach of the first withdrawal.
+    check();
+}
+
+LocalNotificationService::~LocalNotificationService() {
+    // The answers still waiting are dropped: whoever asked may be going away too.
+    if (m_dirty)
+        writeFile();
+}
+
+void LocalNotificationService::getNotificationSettings(
+    std::function<void(AuthorizationStatus)> answer) {
+    post([answer = std::move(answer), status = m_authorization] { answer(status); });
+}
+
+void LocalNotificationService::requestAuthorization(
+    int, std::function<void(bool, std::optional<QString>)> answer) {
+    if (!m_seams.bus.isConnected()) {
+        post([answer = std::move(answer)] { answer(false, noBusFailure); });
+        return;
+    }
+    auto* watcher =
+        new QDBusPendingCallWatcher(DesktopNotifications::probe(m_seams.bus, probeTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, answer = std::move(answer)](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                if (call->isError()) {
+                    // Not the user's refusal: an earlier permission stays as it was.
+                    answer(false, noServerFailure);
+                    return;
+                }
+                if (m_authorization != AuthorizationStatus::authorized) {
+                    m_authorization = AuthorizationStatus::authorized;
+                    markDirty();
+                }
+                answer(true, std::nullopt);
+            });
+}
+
+void LocalNotificationService::removeAllPendingNotificationRequests() {
+    m_pending.clear();
+    markDirty();
+    arm();
+}
+
+void LocalNotificationService::removePendingNotificationRequests(const QStringList& identifiers) {
+    const auto removed = m_pending.removeIf([&](const NotificationRequest& request) {
+        return identifiers.contains(request.identifier);
+    });
+    if (removed == 0)
+        return;
+    markDirty();
+    arm();
+}
+
+void LocalNotificationService::addNotificationRequest(
+    const NotificationRequest& request, std::function<void(std::optional<QString>)> answer) {
+    std::optional<QString> refusal;
+    if (m_authorization != AuthorizationStatus::authorized)
+        refusal = notAuthorizedFailure;
+    else if (request.repeats)
+        refusal = repeatingFailure;
+    else if (request.identifier.isEmpty() || !triggerMoment(request.trigger, QTimeZone::utc()))
+        refusal = invalidMomentFailure;
+    if (refusal) {
+        post([answer = std::move(answer), refusal] { answer(refusal); });
+        return;
+    }
+
+    const auto same = std::find_if(m_pending.begin(), m_pending.end(), [&](const auto& pending) {
+        return pending.identifier == request.identifier;
+    });
+    if (same != m_pending.end())
+        *same = request;
+    else
+        m_pending.append(request);
+    m_waitingForWrite.append(std::move(answer));
+    markDirty();
+    arm();
+}
+
+QList<NotificationRequest> LocalNotificationService::undeliveredRequests() const {
+    QList<NotificationRequest> requests;
+    for (const auto& delivery : m_deliveries)
+        requests.append(delivery.request);
+    return requests;
+}
+
+void LocalNotificationService::check() {
+    const QDateTime now = m_seams.now();
+    const QTimeZone zone = m_seams.timeZone();
+    const auto due = m_pending.removeIf([&](const NotificationRequest& request) {
+        const auto moment = triggerMoment(request.trigger, zone);
+        if (moment && *moment > now)
+            return false;
+        enqueue(request);
+        return true;
+    });
+    if (due > 0)
+        markDirty();
+    for (auto& delivery : m_deliveries)
+        if (!delivery.inFlight && (!delivery.retryAt.isValid() || delivery.retryAt <= now))
+            send(delivery);
+    if (m_dirty && !m_flushQueued)
+        markDirty();
+    arm();
+}
+
+void LocalNotificationService::enqueue(const NotificationRequest& request) {
+    Delivery delivery;
+    delivery.request = request;
+    delivery.serial = m_nextSerial++;
+    m_deliveries.append(std::move(delivery));
+}
+
+void LocalNotificationService::send(Delivery& delivery) {
+    delivery.inFlight = true;
+    auto* watcher = new QDBusPendingCallWatcher(
+        DesktopNotifications::show(m_seams.bus, delivery.request), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, serial = delivery.serial](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                delivered(serial, !call->isError());
+            });
+}
+
+void LocalNotificationService::delivered(quint64 serial, bool succeeded) {
+    const auto it =
+        std::find_if(m_deliveries.begin(), m_deliveries.end(),
+                     [&](const Delivery& delivery) { return delivery.serial == serial; });
+    if (it == m_deliveries.end())
+        return;
+    if (succeeded) {
+        m_deliveries.erase(it);
+        markDirty();
+    } else {
+        // The server may be restarting or briefly gone: kept, and tried again later.
+        it->inFlight = false;
+        ++it->failures;
+        it->retryAt = m_seams.now().addMSecs(retryDelayMs(it->failures));
+    }
+    arm();
+}
+
+void LocalNotificationService::retryNow() {
+    for (auto& delivery : m_deliveries)
+        delivery.retryAt = {};
+    check();
+}
+
+void LocalNotificationService::arm() {
+    const QDateTime now = m_seams.now();
+    const QTimeZone zone = m_seams.timeZone();
+    std::optional<QDateTime> next;
+    const auto consider = [&](const QDateTime& moment) {
+        if (!next || moment < *next)
+            next = moment;
+    };
+    for (const auto& request : m_pending)
+        consider(triggerMoment(request.trigger, zone).value_or(now));
+    for (const auto& delivery : m_deliveries)
+        if (!delivery.inFlight)
+            consider(delivery.retryAt.isValid() ? delivery.retryAt : now);
+    // A file that could not be written is written again on the next tick.
+    if (m_dirty && !m_flushQueued)
+        consider(now.addMSecs(longestWaitMs));
+    if (!next) {
+        m_timer.stop();
+        return;
+    }
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(*next), 0, longestWaitMs);
+    m_timer.start(int(wait));
+}
+
+void LocalNotificationService::markDirty() {
+    m_dirty = true;
+    if (m_flushQueued)
+        return;
+    m_flushQueued = true;
+    QMetaObject::invokeMethod(this, &LocalNotificationService::flush, Qt::QueuedConnection);
+}
+
+void LocalNotificationService::flush() {
+    m_flushQueued = false;
+    std::optional<QString> failure;
+    if (m_dirty)
+        failure = writeFile();
+    for (const auto& answer : std::exchange(m_waitingForWrite, {}))
+        answer(failure);
+    if (failure)
+        arm();
+}
+
+std::optional<QString> LocalNotificationService::writeFile() {
+    NotificationRecord record{m_authorization, m_pending, undeliveredRequests()};
+    auto failure = m_file.save(record);
+    if (!failure)
+        m_dirty = false;
+    return failure;
+}
+
+template <typename Answer> void LocalNotificationService::post(Answer answer) {
+    QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
 }
 
 } // namespace kelmo

@@ -1,10 +1,18 @@
 #pragma once
 
 #include "state/NotificationCenter.h"
+#include "state/notifications/NotificationFile.h"
+#include "state/notifications/NotificationRecord.h"
 
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QObject>
 #include <QString>
-
+#include <QTimeZone>
+#include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace kelmo {
 
@@ -12,5 +20,86 @@ namespace kelmo {
 // persist in a file in `stateDirectory`; each request is delivered once at its moment through
 // the desktop's notification server (org.freedesktop.Notifications on the session bus).
 std::shared_ptr<NotificationCenter> makeLocalNotificationService(const QString& stateDirectory);
+
+// What the service reads from outside; tests replace the clock and the zone.
+struct LocalNotificationSeams {
+    std::function<QDateTime()> now = [] {
+        return QDateTime::currentDateTimeUtc();
+    };
+    // Read at every planning step, so that a change of the system zone moves the moments.
+    std::function<QTimeZone()> timeZone = [] {
+        return QTimeZone::systemTimeZone();
+    };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+};
+
+// Lives on the thread that creates it (the UI thread); every answer is queued to that thread's
+// event loop, never given inside the call. Requests whose moment passed while no instance ran
+// are delivered as soon as an instance is constructed.
+class LocalNotificationService final : public QObject, public NotificationCenter {
+    Q_OBJECT
+
+public:
+    explicit LocalNotificationService(const QString& stateDirectory,
+                                      LocalNotificationSeams seams = {}, QObject* parent = nullptr);
+    ~LocalNotificationService() override;
+
+    void getNotificationSettings(std::function<void(AuthorizationStatus)> answer) override;
+    void requestAuthorization(
+        int options,
+        std::function<void(bool granted, std::optional<QString> failure)> answer) override;
+    void removeAllPendingNotificationRequests() override;
+    void removePendingNotificationRequests(const QStringList& identifiers) override;
+    void
+    addNotificationRequest(const NotificationRequest& request,
+                           std::function<void(std::optional<QString> failure)> answer) override;
+
+    AuthorizationStatus authorizationStatus() const { return m_authorization; }
+    // Requests whose moment has not come, in the order they were added.
+    const QList<NotificationRequest>& pendingRequests() const { return m_pending; }
+    // Requests whose moment has come and that the desktop has not acknowledged yet.
+    QList<NotificationRequest> undeliveredRequests() const;
+    QString filePath() const { return m_file.path(); }
+    // Where a damaged file found at construction was moved.
+    const std::optional<QString>& setAsidePath() const { return m_setAsidePath; }
+
+    // How long the server may take to answer a permission request.
+    static constexpr int probeTimeoutMs = 4'000;
+    // The timer is never armed further ahead, so that a suspended machine or a changed clock or
+    // zone delays a delivery by at most this much.
+    static constexpr int longestWaitMs = 60'000;
+
+private:
+    struct Delivery {
+        NotificationRequest request;
+        quint64 serial = 0;
+        bool inFlight = false;
+        int failures = 0;
+        QDateTime retryAt;
+    };
+
+    void check();
+    void enqueue(const NotificationRequest& request);
+    void send(Delivery& delivery);
+    void delivered(quint64 serial, bool succeeded);
+    void retryNow();
+    void arm();
+    void markDirty();
+    void flush();
+    std::optional<QString> writeFile();
+    template <typename Answer> void post(Answer answer);
+
+    NotificationFile m_file;
+    LocalNotificationSeams m_seams;
+    AuthorizationStatus m_authorization = AuthorizationStatus::notDetermined;
+    QList<NotificationRequest> m_pending;
+    QList<Delivery> m_deliveries;
+    quint64 m_nextSerial = 1;
+    std::optional<QString> m_setAsidePath;
+    QTimer m_timer;
+    bool m_dirty = false;
+    bool m_flushQueued = false;
+    QList<std::function<void(std::optional<QString>)>> m_waitingForWrite;
+};
 
 } // namespace kelmo

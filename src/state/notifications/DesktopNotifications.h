@@ -1,0 +1,26 @@
+#pragma once
+
+#include "state/NotificationCenter.h"
+
+#include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QString>
+
+namespace kelmo::DesktopNotifications {
+
+// The desktop's notification server on the session bus.
+inline const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
+inline const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
+inline const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
+
+// The name the application shows in notifications.
+inline const QString applicationName = QStringLiteral("栖页");
+
+// Asks the server to show `request` now. The reply carries the notification's id or an error.
+QDBusPendingCall show(const QDBusConnection& bus, const NotificationRequest& request);
+
+// Asks the server who it is, starting it first where the bus can; a reply without an error
+// means a server is there. Gives up after `timeoutMs`.
+QDBusPendingCall probe(const QDBusConnection& bus, int timeoutMs);
+
+} // namespace kelmo::DesktopNotifications

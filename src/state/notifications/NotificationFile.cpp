@@ -1,0 +1,44 @@
+#include "state/notifications/NotificationFile.h"
+
+#include "state/notifications/AtomicFileWrite.h"
+#include "state/notifications/NotificationJson.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kelmo {
+
+NotificationFile::NotificationFile(const QString& stateDirectory)
+    : m_path(QDir(stateDirectory).filePath(QStringLiteral("notifications.json"))) {}
+
+NotificationFile::Loaded NotificationFile::load() const {
+    if (!QFileInfo::exists(m_path) && !QFileInfo(m_path).isSymLink())
+        return {};
+    QFile file(m_path);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (auto record = NotificationJson::decode(file.readAll()))
+            return {std::move(*record), std::nullopt};
+    }
+    file.close();
+    return {NotificationRecord{}, setAside()};
+}
+
+std::optional<QString> NotificationFile::save(const NotificationRecord& record) const {
+    return writeFileAtomically(m_path, NotificationJson::encode(record));
+}
+
+std::optional<QString> NotificationFile::setAside() const {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = m_path + QStringLiteral(".damaged-") + stamp;
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(m_path, target))
+        return std::nullopt;
+    return target;
+}
+
+} // namespace kelmo

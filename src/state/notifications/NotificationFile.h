@@ -1,0 +1,35 @@
+#pragma once
+
+#include "state/notifications/NotificationRecord.h"
+
+#include <QString>
+#include <optional>
+
+namespace kelmo {
+
+// The file "notifications.json" in the service's state directory.
+class NotificationFile {
+public:
+    struct Loaded {
+        NotificationRecord record;
+        // Where a damaged or unreadable file was moved, so that it is kept but no longer read.
+        std::optional<QString> setAsidePath;
+    };
+
+    explicit NotificationFile(const QString& stateDirectory);
+
+    const QString& path() const { return m_path; }
+
+    // A missing file gives the empty record; so does a damaged or unreadable one, which is
+    // moved aside as "notifications.json.damaged-<UTC time>".
+    Loaded load() const;
+    // Replaces the file atomically; a Chinese description of the failure, or nothing.
+    std::optional<QString> save(const NotificationRecord& record) const;
+
+private:
+    std::optional<QString> setAside() const;
+
+    QString m_path;
+};
+
+} // namespace kelmo
