@@ -1,0 +1,159 @@
+#include "model/DayLogic.h"
+#include "support/ModelPrinting.h"
+
+#include <QTest>
+
+using namespace kelmo;
+
+namespace {
+
+DayItem dated(ItemKind kind, std::optional<Day> day) {
+    DayItem item;
+    item.title = QStringLiteral("t");
+    item.kind = kind;
+    item.day = day;
+    return item;
+}
+
+} // namespace
+
+class TestDateArithmetic : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nextOccurrence_data() {
+        QTest::addColumn<DayItem>("item");
+        QTest::addColumn<Day>("from");
+        QTest::addColumn<std::optional<Day>>("expected");
+        const auto birthday = [](Day day) {
+            return dated(ItemKind::birthday, day);
+        };
+
+        QTest::newRow("day before")
+            << birthday(Day(2000, 3, 10)) << Day(2024, 3, 9) << std::optional(Day(2024, 3, 10));
+        QTest::newRow("on the day")
+            << birthday(Day(2000, 3, 10)) << Day(2024, 3, 10) << std::optional(Day(2024, 3, 10));
+        QTest::newRow("day after")
+            << birthday(Day(2000, 3, 10)) << Day(2024, 3, 11) << std::optional(Day(2025, 3, 10));
+        QTest::newRow("leap day in a common year")
+            << birthday(Day(2000, 2, 29)) << Day(2023, 1, 1) << std::optional(Day(2023, 2, 28));
+        QTest::newRow("leap day, next year is leap")
+            << birthday(Day(2000, 2, 29)) << Day(2023, 3, 1) << std::optional(Day(2024, 2, 29));
+        QTest::newRow("leap day on itself")
+            << birthday(Day(2000, 2, 29)) << Day(2024, 2, 29) << std::optional(Day(2024, 2, 29));
+        QTest::newRow("leap day, next year is common")
+            << birthday(Day(2000, 2, 29)) << Day(2024, 3, 1) << std::optional(Day(2025, 2, 28));
+        QTest::newRow("leap day from 28 February of a common year")
+            << birthday(Day(2000, 2, 29)) << Day(2023, 2, 28) << std::optional(Day(2023, 2, 28));
+        QTest::newRow("century without leap day")
+            << birthday(Day(2000, 2, 29)) << Day(2100, 1, 1) << std::optional(Day(2100, 2, 28));
+        QTest::newRow("stored date still ahead")
+            << dated(ItemKind::anniversary, Day(2030, 5, 1)) << Day(2024, 6, 1)
+            << std::optional(Day(2030, 5, 1));
+        QTest::newRow("task in the past") << dated(ItemKind::task, Day(2020, 1, 1))
+                                          << Day(2024, 1, 1) << std::optional(Day(2020, 1, 1));
+        QTest::newRow("task in the future") << dated(ItemKind::task, Day(2030, 1, 1))
+                                            << Day(2024, 1, 1) << std::optional(Day(2030, 1, 1));
+        QTest::newRow("task without day")
+            << dated(ItemKind::task, std::nullopt) << Day(2024, 1, 1) << std::optional<Day>();
+        QTest::newRow("birthday without day")
+            << dated(ItemKind::birthday, std::nullopt) << Day(2024, 1, 1) << std::optional<Day>();
+        QTest::newRow("no year after 9999")
+            << birthday(Day(1990, 6, 1)) << Day(9999, 12, 31) << std::optional<Day>();
+        QTest::newRow("last day of 9999")
+            << birthday(Day(1990, 12, 31)) << Day(9999, 12, 31) << std::optional(Day(9999, 12, 31));
+        QTest::newRow("into 9999")
+            << birthday(Day(1990, 6, 1)) << Day(9998, 12, 31) << std::optional(Day(9999, 6, 1));
+        // A day that does not exist in its month is used unchanged.
+        QTest::newRow("31 April stays")
+            << birthday(Day(2000, 4, 31)) << Day(2024, 5, 1) << std::optional(Day(2025, 4, 31));
+    }
+    void nextOccurrence() {
+        QFETCH(DayItem, item);
+        QFETCH(Day, from);
+        QFETCH(std::optional<Day>, expected);
+        for (const Calendar& calendar : {testing::utc(), testing::newYork()})
+            QCOMPARE(DayLogic::nextOccurrence(item, from, calendar), expected);
+    }
+
+    void days_data() {
+        QTest::addColumn<Day>("from");
+        QTest::addColumn<Day>("to");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("across spring forward")
+            << Day(2024, 3, 9) << Day(2024, 3, 11) << "America/New_York" << qint64(2);
+        QTest::newRow("across fall back")
+            << Day(2024, 11, 2) << Day(2024, 11, 4) << "America/New_York" << qint64(2);
+        QTest::newRow("backwards across spring forward")
+            << Day(2024, 3, 11) << Day(2024, 3, 9) << "America/New_York" << qint64(-2);
+        QTest::newRow("equal days")
+            << Day(2024, 3, 10) << Day(2024, 3, 10) << "America/New_York" << qint64(0);
+        QTest::newRow("invalid to") << Day(2024, 2, 1) << Day(2024, 2, 30) << "UTC" << qint64(0);
+        QTest::newRow("invalid from") << Day(2024, 2, 30) << Day(2024, 2, 1) << "UTC" << qint64(0);
+        QTest::newRow("leap year") << Day(2024, 1, 1) << Day(2025, 1, 1) << "UTC" << qint64(366);
+        QTest::newRow("whole range")
+            << Day(1, 1, 1) << Day(9999, 12, 31) << "UTC" << qint64(3652058);
+        // Calendar dates count, not hours: only 24 hours passed, but the wall calendar moved on
+        // by two dates.
+        QTest::newRow("across the skipped day")
+            << Day(2011, 12, 29) << Day(2011, 12, 31) << "Pacific/Apia" << qint64(2);
+        QTest::newRow("to the skipped day")
+            << Day(2011, 12, 29) << Day(2011, 12, 30) << "Pacific/Apia" << qint64(0);
+        QTest::newRow("Lord Howe half-hour change")
+            << Day(2024, 4, 6) << Day(2024, 4, 8) << "Australia/Lord_Howe" << qint64(2);
+    }
+    void days() {
+        QFETCH(Day, from);
+        QFETCH(Day, to);
+        QFETCH(QString, zone);
+        QFETCH(qint64, expected);
+        QCOMPARE(DayLogic::days(to, from, testing::zone(zone.toLatin1().constData())), expected);
+    }
+
+    void noonOnChangeDays() {
+        const Calendar calendar = testing::newYork();
+        for (Day day : {Day(2024, 3, 10), Day(2024, 11, 3)}) {
+            const auto noon = DayLogic::detail::noon(day, calendar);
+            QVERIFY(noon);
+            const QDateTime local = noon->toTimeZone(calendar.timeZone());
+            QCOMPARE(local.date(), QDate(int(day.year), int(day.month), int(day.day)));
+            QCOMPARE(local.time(), QTime(12, 0));
+        }
+        QVERIFY(!DayLogic::detail::noon(Day(2023, 2, 29), calendar));
+    }
+
+    void elapsed_data() {
+        QTest::addColumn<std::optional<Day>>("day");
+        QTest::addColumn<Day>("to");
+        QTest::addColumn<std::optional<qint64>>("expected");
+        QTest::newRow("past") << std::optional(Day(2024, 1, 1)) << Day(2024, 1, 11)
+                              << std::optional<qint64>(10);
+        QTest::newRow("ahead") << std::optional(Day(2024, 1, 1)) << Day(2023, 12, 31)
+                               << std::optional<qint64>(-1);
+        QTest::newRow("same day") << std::optional(Day(2024, 1, 1)) << Day(2024, 1, 1)
+                                  << std::optional<qint64>(0);
+        QTest::newRow("invalid day")
+            << std::optional(Day(2024, 2, 30)) << Day(2024, 3, 1) << std::optional<qint64>(0);
+        QTest::newRow("no day") << std::optional<Day>() << Day(2024, 1, 1)
+                                << std::optional<qint64>();
+    }
+    void elapsed() {
+        QFETCH(std::optional<Day>, day);
+        QFETCH(Day, to);
+        QFETCH(std::optional<qint64>, expected);
+        const DayItem item = dated(ItemKind::anniversary, day);
+        QCOMPARE(DayLogic::elapsed(item, to, testing::newYork()), expected);
+    }
+
+    void defaultsUseToday() {
+        const DayItem task = dated(ItemKind::task, Day(2020, 1, 1));
+        QCOMPARE(DayLogic::nextOccurrence(task), std::optional(Day(2020, 1, 1)));
+        const Day today = Day::today();
+        QCOMPARE(DayLogic::days(today), qint64(0));
+        QCOMPARE(DayLogic::elapsed(dated(ItemKind::task, today)), std::optional<qint64>(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDateArithmetic)
+#include "tst_datearithmetic.moc"
