@@ -13,7 +13,8 @@ Appearance g_appearance = Appearance::light;
 QPalette paletteFor(Appearance appearance) {
     const bool dark = appearance == Appearance::dark;
     QPalette p;
-    const QColor window = dark ? Ink::variant(Ink::Role::page, true) : Ink::variant(Ink::Role::page, false);
+    const QColor window =
+        dark ? Ink::variant(Ink::Role::page, true) : Ink::variant(Ink::Role::page, false);
     const QColor text = Ink::primaryFor(appearance);
     const QColor base = dark ? QColor(0x22, 0x26, 0x22) : QColor(0xff, 0xff, 0xff);
     const QColor button = dark ? QColor(0x2c, 0x31, 0x2c) : QColor(0xf3, 0xf1, 0xea);
@@ -44,7 +45,9 @@ QPalette paletteFor(Appearance appearance) {
 }
 } // namespace
 
-Appearance effectiveAppearance() { return g_appearance; }
+Appearance effectiveAppearance() {
+    return g_appearance;
+}
 
 void setEffectiveAppearance(Appearance appearance) {
     g_appearance = appearance;

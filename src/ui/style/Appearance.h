@@ -13,5 +13,4 @@ Appearance effectiveAppearance();
 // every widget receives a palette change and repaints. Called by the appearance applier.
 void setEffectiveAppearance(Appearance appearance);
 
-
 } // namespace kelmo::ui

@@ -3,7 +3,9 @@
 namespace kelmo::ui::Ink {
 
 namespace {
-bool isDark() { return effectiveAppearance() == Appearance::dark; }
+bool isDark() {
+    return effectiveAppearance() == Appearance::dark;
+}
 } // namespace
 
 QColor variant(Role role, bool dark) {
@@ -33,15 +35,33 @@ QColor tertiaryFor(Appearance appearance) {
                                           : QColor::fromRgbF(0, 0, 0, 0.26f);
 }
 
-QColor accent() { return variant(Role::accent, isDark()); }
-QColor page() { return variant(Role::page, isDark()); }
-QColor sidebar() { return variant(Role::sidebar, isDark()); }
-QColor primary() { return primaryFor(effectiveAppearance()); }
-QColor secondary() { return secondaryFor(effectiveAppearance()); }
-QColor tertiary() { return tertiaryFor(effectiveAppearance()); }
-QColor rule() { return withOpacity(primary(), 0.1); }
-QColor orange() { return isDark() ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x95, 0x00); }
-QColor red() { return isDark() ? QColor(0xff, 0x45, 0x3a) : QColor(0xff, 0x3b, 0x30); }
+QColor accent() {
+    return variant(Role::accent, isDark());
+}
+QColor page() {
+    return variant(Role::page, isDark());
+}
+QColor sidebar() {
+    return variant(Role::sidebar, isDark());
+}
+QColor primary() {
+    return primaryFor(effectiveAppearance());
+}
+QColor secondary() {
+    return secondaryFor(effectiveAppearance());
+}
+QColor tertiary() {
+    return tertiaryFor(effectiveAppearance());
+}
+QColor rule() {
+    return withOpacity(primary(), 0.1);
+}
+QColor orange() {
+    return isDark() ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x95, 0x00);
+}
+QColor red() {
+    return isDark() ? QColor(0xff, 0x45, 0x3a) : QColor(0xff, 0x3b, 0x30);
+}
 
 QColor withOpacity(QColor color, qreal opacity) {
     color.setAlphaF(color.alphaF() * opacity);

@@ -46,7 +46,8 @@ bool load() {
     if (!g_family.isEmpty())
         return true;
     const QStringList candidates{
-        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"),
+        QStringLiteral(
+            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"),
     };
     for (const QString& path : candidates) {
         const int id = QFontDatabase::addApplicationFont(path);
@@ -65,7 +66,9 @@ bool load() {
     return false;
 }
 
-bool available() { return !g_family.isEmpty(); }
+bool available() {
+    return !g_family.isEmpty();
+}
 
 QString glyph(const QString& name) {
     const auto it = glyphs().constFind(name);

@@ -1,0 +1,67 @@
+#include "ui/main/ErrorAlert.h"
+
+#include "state/AppState.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kelmo::ui {
+
+ErrorAlert::ErrorAlert(AppState& state, QWidget* host)
+    : QObject(host), m_state(state), m_host(host) {}
+
+ErrorAlert::~ErrorAlert() {
+    m_withdrawing = true;
+    delete m_box;
+}
+
+void ErrorAlert::sync() {
+    const std::optional<QString>& error = m_state.error();
+    if (!error) {
+        if (m_box) {
+            m_withdrawing = true;
+            m_box->done(QMessageBox::Ok);
+            m_withdrawing = false;
+        }
+        return;
+    }
+    if (m_box) {
+        if (m_box->informativeText() != *error)
+            setMessage(*error);
+        return;
+    }
+    if (!m_host->isVisible())
+        return;
+
+    QWidget* anchor = m_anchor ? m_anchor() : nullptr;
+    m_box = new QMessageBox(anchor ? anchor : m_host->window());
+    m_box->setAttribute(Qt::WA_DeleteOnClose);
+    m_box->setIcon(QMessageBox::Warning);
+    m_box->setWindowTitle(QStringLiteral("未能完成操作"));
+    // The title doubles as the alert's heading, as the window manager may not show titles of
+    // modal dialogs; the error text is the message below it.
+    m_box->setText(QStringLiteral("未能完成操作"));
+    setMessage(*error);
+    QPushButton* ok = m_box->addButton(QStringLiteral("知道了"), QMessageBox::AcceptRole);
+    m_box->setDefaultButton(ok);
+    m_box->setEscapeButton(ok);
+    m_box->setWindowModality(Qt::WindowModal);
+    connect(m_box, &QMessageBox::finished, this, &ErrorAlert::dismissed);
+    m_box->open();
+}
+
+void ErrorAlert::setMessage(const QString& text) {
+    m_box->setInformativeText(text);
+    // Error texts carry file paths and platform descriptions: never let them be read as markup.
+    if (auto* label = m_box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
+void ErrorAlert::dismissed() {
+    if (m_withdrawing)
+        return;
+    m_state.setError(std::nullopt);
+}
+
+} // namespace kelmo::ui

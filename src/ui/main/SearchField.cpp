@@ -1,0 +1,97 @@
+#include "ui/main/SearchField.h"
+
+#include "ui/style/Ink.h"
+#include "ui/style/Symbols.h"
+#include "ui/style/TintLabel.h"
+#include "ui/style/Typography.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kelmo::ui {
+
+namespace {
+constexpr int fieldWidth = 170;
+constexpr int padding = 9;
+constexpr int spacing = 7;
+constexpr qreal cornerRadius = 8;
+constexpr int textPixels = 13;
+} // namespace
+
+SearchField::SearchField(QWidget* parent) : QWidget(parent) {
+    setFixedWidth(fieldWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::IBeamCursor);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(padding, padding, padding, padding);
+    row->setSpacing(spacing);
+
+    auto* glass = new TintLabel(&Ink::secondary);
+    glass->setFont(Symbols::font(textPixels + 2));
+    glass->setText(Symbols::glyph(QStringLiteral("magnifyingglass")));
+    glass->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(glass, 0, Qt::AlignVCenter);
+
+    m_edit = new QLineEdit;
+    m_edit->setFrame(false);
+    m_edit->setPlaceholderText(QStringLiteral("搜索"));
+    m_edit->setAccessibleName(QStringLiteral("搜索日程"));
+    m_edit->setFont(Type::system(textPixels));
+    m_edit->setTextMargins(0, 0, 0, 0);
+    m_edit->setContentsMargins(0, 0, 0, 0);
+    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    row->addWidget(m_edit, 1);
+    setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
+    applyColors();
+
+    connect(m_edit, &QLineEdit::textEdited, this, &SearchField::textEdited);
+}
+
+void SearchField::setTextIfChanged(const QString& text) {
+    if (m_edit->text() != text)
+        m_edit->setText(text);
+}
+
+void SearchField::applyColors() {
+    QPalette p = m_edit->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Text, Ink::primary());
+    p.setColor(QPalette::PlaceholderText, Ink::tertiary());
+    m_edit->setPalette(p);
+}
+
+void SearchField::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        applyColors();
+}
+
+bool SearchField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchField::mousePressEvent(QMouseEvent*) {
+    m_edit->setFocus(Qt::MouseFocusReason);
+}
+
+void SearchField::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(path, Ink::withOpacity(Ink::primary(), 0.04));
+    if (m_edit->hasFocus()) {
+        painter.setPen(QPen(Ink::withOpacity(Ink::accent(), 0.5), 1));
+        painter.drawPath(path);
+    }
+}
+
+} // namespace kelmo::ui

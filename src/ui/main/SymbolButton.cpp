@@ -1,0 +1,74 @@
+#include "ui/main/SymbolButton.h"
+
+#include "ui/style/Ink.h"
+#include "ui/style/Symbols.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kelmo::ui {
+
+SymbolButton::SymbolButton(const QString& symbol, const QString& text, Look look, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_look(std::move(look)) {
+    setText(text);
+    setFont(m_look.font);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+// A symbol beside text is drawn a little larger than the text's pixel size, as symbol images
+// scale with their label.
+int SymbolButton::symbolPixels() const {
+    return qRound(m_look.font.pixelSize() * 1.2);
+}
+
+QSize SymbolButton::sizeHint() const {
+    const QFontMetrics metrics(m_look.font);
+    const int width = symbolPixels() + m_look.spacing + metrics.horizontalAdvance(text());
+    const int height = std::max(metrics.height(), symbolPixels());
+    return QSize(width, height).grownBy(m_look.padding);
+}
+
+void SymbolButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.45);
+    else if (isDown())
+        painter.setOpacity(0.7);
+
+    if (m_look.fill) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_look.cornerRadius, m_look.cornerRadius);
+        painter.fillPath(path, m_look.fill());
+    }
+
+    const QColor ink = m_look.foreground ? m_look.foreground() : Ink::primary();
+    const QRect content = rect().marginsRemoved(m_look.padding);
+    const int symbolSize = symbolPixels();
+    const int textWidth = QFontMetrics(m_look.font).horizontalAdvance(text());
+    const int total = symbolSize + m_look.spacing + textWidth;
+    const int left = content.left() + std::max(0, (content.width() - total) / 2);
+
+    painter.setPen(ink);
+    painter.setFont(Symbols::font(symbolSize));
+    painter.drawText(QRect(left, content.top(), symbolSize, content.height()), Qt::AlignCenter,
+                     Symbols::glyph(m_symbol));
+    painter.setFont(m_look.font);
+    painter.drawText(
+        QRect(left + symbolSize + m_look.spacing, content.top(), textWidth + 1, content.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, text());
+
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        painter.setPen(QPen(Ink::withOpacity(Ink::accent(), 0.6), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        const qreal radius = m_look.fill ? m_look.cornerRadius : 4;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+    }
+}
+
+} // namespace kelmo::ui
