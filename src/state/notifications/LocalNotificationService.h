@@ -63,6 +63,10 @@ public:
     // Where a damaged file found at construction was moved.
     const std::optional<QString>& setAsidePath() const { return m_setAsidePath; }
 
+    // Reads the clock and the zone again and re-plans every moment; the timer does so at least
+    // once a minute anyway, this is for a known change (resume, a new zone).
+    void replan() { check(); }
+
     // How long the server may take to answer a permission request.
     static constexpr int probeTimeoutMs = 4'000;
     // The timer is never armed further ahead, so that a suspended machine or a changed clock or

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QVariantMap>
+#include <memory>
+
+namespace kelmo::test {
+
+// One Notify call as the server received it.
+struct NotifyCall {
+    QString appName;
+    uint replacesId = 0;
+    QString appIcon;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+    int expireTimeout = 0;
+};
+
+// A desktop notification server (org.freedesktop.Notifications) on the session bus, with a
+// connection and a thread of its own, so that it answers like a separate process would, also
+// while the test's thread waits. It records every Notify call.
+class FakeNotificationServer {
+public:
+    FakeNotificationServer();
+    ~FakeNotificationServer();
+    FakeNotificationServer(const FakeNotificationServer&) = delete;
+    FakeNotificationServer& operator=(const FakeNotificationServer&) = delete;
+
+    // Takes the server's name on the bus; false when another owner holds it.
+    bool start();
+    // Releases the name and leaves the bus, as a server that quits.
+    void stop();
+    bool running() const { return !m_connectionName.isEmpty(); }
+
+    // While set, Notify answers with an error (and the call is not recorded as shown).
+    void setFailing(bool failing);
+
+    // Notifications shown so far, in order.
+    QList<NotifyCall> shown() const;
+    // Notify calls answered with an error.
+    int rejected() const;
+
+    struct Record {
+        mutable QMutex mutex;
+        QList<NotifyCall> shown;
+        int rejected = 0;
+        bool failing = false;
+    };
+
+private:
+    std::shared_ptr<Record> m_record = std::make_shared<Record>();
+    QThread m_thread;
+    QObject* m_object = nullptr;
+    QString m_connectionName;
+};
+
+} // namespace kelmo::test
