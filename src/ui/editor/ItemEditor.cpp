@@ -1,10 +1,388 @@
 #include "ui/editor/ItemEditor.h"
 
+#include "model/DayLogic.h"
 #include "state/AppState.h"
+#include "ui/StateObserver.h"
+#include "ui/editor/CompositionGuard.h"
+#include "ui/editor/DisclosureSection.h"
+#include "ui/editor/EditorTexts.h"
+#include "ui/editor/GlyphButton.h"
+#include "ui/editor/NoteField.h"
+#include "ui/editor/ProminentButton.h"
+#include "ui/editor/Rule.h"
+#include "ui/editor/SegmentedControl.h"
+#include "ui/editor/ToggleSwitch.h"
+#include "ui/style/Ink.h"
+#include "ui/style/Symbols.h"
+#include "ui/style/Typography.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelmo::ui {
 
+namespace {
+constexpr int kWidth = 430;
+constexpr int kPadding = 30;
+constexpr int kSpacing = 22;
+constexpr int kContentWidth = kWidth - 2 * kPadding;
+constexpr int kFooterButtonHeight = 30;
+
+const QLocale& chineseLocale() {
+    static const QLocale locale(QLocale::Chinese, QLocale::China);
+    return locale;
+}
+
+void setInk(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, color);
+        palette.setColor(group, QPalette::Text, color);
+        palette.setColor(group, QPalette::ButtonText, color);
+    }
+    widget->setPalette(palette);
+}
+
+// The date an item starts with in the form: its own day, or today when it has none (or one the
+// calendar cannot place), so that turning the switch on offers a sensible date.
+QDate initialDate(const DayItem& item, const AppState& state) {
+    const Calendar calendar = state.calendar();
+    if (item.day)
+        if (const auto start = item.day->date(calendar))
+            return calendar.dateOf(*start);
+    return calendar.dateOf(state.now());
+}
+} // namespace
+
 ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
-    : QWidget(parent), m_state(state), m_draft(std::move(original)) {}
+    : QWidget(parent), m_state(state), m_draft(std::move(original)),
+      m_hasDate(m_draft.day.has_value()) {
+    setAttribute(Qt::WA_StyledBackground, false);
+    setFixedWidth(kWidth);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(kSpacing);
+    // The form is as tall as its content; the sheet follows it (see event()).
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    column->addWidget(buildHeader());
+
+    QStringList kinds;
+    for (ItemKind kind : allItemKinds)
+        kinds << title(kind);
+    m_kindPicker = new SegmentedControl(kinds, this);
+    m_kindPicker->setObjectName(QStringLiteral("kindPicker"));
+    m_kindPicker->setAccessibleName(QStringLiteral("类型"));
+    m_kindPicker->setCurrentIndex(int(
+        std::find(allItemKinds.begin(), allItemKinds.end(), m_draft.kind) - allItemKinds.begin()));
+    column->addWidget(m_kindPicker, 0, Qt::AlignLeft);
+
+    m_titleField = new QLineEdit(m_draft.title, this);
+    m_titleField->setObjectName(QStringLiteral("titleField"));
+    m_titleField->setAccessibleName(QStringLiteral("事项名称"));
+    m_titleField->setFont(Type::system(20));
+    m_titleField->setFrame(false);
+    m_titleField->setTextMargins(0, 8, 0, 8);
+    m_titleField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    CompositionGuard::install(m_titleField);
+    column->addWidget(m_titleField);
+
+    column->addWidget(new Rule(this));
+
+    m_dateSwitch = new ToggleSwitch(QStringLiteral("设置日期"), this);
+    m_dateSwitch->setObjectName(QStringLiteral("dateSwitch"));
+    m_dateSwitch->setChecked(m_hasDate);
+    column->addWidget(m_dateSwitch, 0, Qt::AlignLeft);
+
+    column->addWidget(buildDateRow());
+
+    m_importantBox = new QCheckBox(QStringLiteral("重要"), this);
+    m_importantBox->setObjectName(QStringLiteral("importantBox"));
+    m_importantBox->setFont(Type::system(13));
+    m_importantBox->setChecked(m_draft.important);
+    column->addWidget(m_importantBox, 0, Qt::AlignLeft);
+
+    buildDetails();
+    column->addWidget(m_more);
+
+    m_validationLabel = new QLabel(this);
+    m_validationLabel->setObjectName(QStringLiteral("validationLabel"));
+    m_validationLabel->setFont(Type::system(12));
+    m_validationLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_validationLabel->hide();
+    column->addWidget(m_validationLabel);
+
+    column->addWidget(buildFooter());
+
+    connectFields();
+    m_observer = new StateObserver(
+        state, [this] { refresh(); }, this);
+    applyColours();
+    refresh();
+}
+
+QWidget* ItemEditor::buildHeader() {
+    auto* header = new QWidget(this);
+    // Pins the form's width: the layout sizes the form to its content.
+    header->setFixedWidth(kContentWidth);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_heading = new QLabel(header);
+    m_heading->setObjectName(QStringLiteral("heading"));
+    m_heading->setFont(Type::display(26));
+    row->addWidget(m_heading, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    m_closeButton = new GlyphButton(QStringLiteral("xmark"), 16, header);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setAccessibleName(QStringLiteral("取消编辑"));
+    m_closeButton->setToolTip(QStringLiteral("取消编辑"));
+    row->addWidget(m_closeButton, 0, Qt::AlignVCenter);
+    connect(m_closeButton, &QAbstractButton::clicked, this, &ItemEditor::closeRequested);
+    return header;
+}
+
+QWidget* ItemEditor::buildDateRow() {
+    m_dateRow = new QWidget(this);
+    auto* row = new QHBoxLayout(m_dateRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    m_dateLabel = new QLabel(m_dateRow);
+    m_dateLabel->setFont(Type::system(13));
+    m_dateField = new QDateEdit(m_dateRow);
+    m_dateField->setObjectName(QStringLiteral("dateField"));
+    // The field formats for zh_CN whatever the desktop's locale is; a QDateEdit takes its
+    // format from the default locale at construction, so set both explicitly.
+    m_dateField->setLocale(chineseLocale());
+    m_dateField->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    // Every day the data file can hold, so a stored date is shown as it is, never clamped.
+    m_dateField->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+    m_dateField->setCalendarPopup(true);
+    m_dateField->calendarWidget()->setLocale(chineseLocale());
+    m_dateField->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    m_dateField->setFont(Type::system(13));
+    m_dateField->setMinimumWidth(150);
+    m_dateField->setDate(initialDate(m_draft, m_state));
+    m_dateLabel->setBuddy(m_dateField);
+    CompositionGuard::install(m_dateField);
+    row->addWidget(m_dateLabel);
+    row->addWidget(m_dateField);
+    row->addStretch(1);
+    return m_dateRow;
+}
+
+void ItemEditor::buildDetails() {
+    m_more = new DisclosureSection(QStringLiteral("更多"), this);
+    m_more->setObjectName(QStringLiteral("moreSection"));
+
+    m_noteField = new NoteField(3, 6, m_more->content());
+    m_noteField->setObjectName(QStringLiteral("noteField"));
+    QPlainTextEdit* note = m_noteField->editor();
+    note->setObjectName(QStringLiteral("noteEdit"));
+    note->setAccessibleName(QStringLiteral("备注"));
+    note->setPlaceholderText(QStringLiteral("备注（可选）"));
+    note->setFont(Type::system(12));
+    note->setPlainText(m_draft.note);
+    CompositionGuard::install(note);
+    m_more->contentLayout()->addWidget(m_noteField);
+
+    m_remindBox = new QCheckBox(QStringLiteral("当天 09:00 提醒"), m_more->content());
+    m_remindBox->setObjectName(QStringLiteral("remindBox"));
+    m_remindBox->setFont(Type::system(12));
+    m_remindBox->setChecked(m_draft.remind);
+    m_more->contentLayout()->addWidget(m_remindBox);
+
+    m_permissionButton = new QPushButton(QStringLiteral("开启系统通知"), m_more->content());
+    m_permissionButton->setObjectName(QStringLiteral("permissionButton"));
+    m_permissionButton->setFont(Type::system(12));
+    m_permissionButton->setAutoDefault(false);
+    m_more->contentLayout()->addWidget(m_permissionButton, 0, Qt::AlignLeft);
+
+    m_more->setExpanded(!m_draft.note.isEmpty() || m_draft.remind);
+}
+
+QWidget* ItemEditor::buildFooter() {
+    auto* footer = new QWidget(this);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addStretch(1);
+    m_cancelButton = new QPushButton(QStringLiteral("取消"), footer);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_cancelButton->setFont(Type::system(13));
+    m_cancelButton->setFixedHeight(kFooterButtonHeight);
+    m_cancelButton->setMinimumWidth(72);
+    // Return always means "保存", whichever button has focus; Space presses the focused one.
+    m_cancelButton->setAutoDefault(false);
+    m_saveButton = new ProminentButton(QStringLiteral("保存"), footer);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setDefault(true);
+    row->addWidget(m_cancelButton);
+    row->addWidget(m_saveButton);
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &ItemEditor::closeRequested);
+    connect(m_saveButton, &QAbstractButton::clicked, this, &ItemEditor::save);
+    return footer;
+}
+
+void ItemEditor::connectFields() {
+    connect(m_kindPicker, &SegmentedControl::activated, this, [this](int index) {
+        m_draft.kind = allItemKinds[std::clamp<qsizetype>(index, 0, allItemKinds.size() - 1)];
+        refresh();
+    });
+    // textChanged rather than textEdited: assistive technologies set the text as a whole.
+    connect(m_titleField, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_draft.title = text; });
+    connect(m_dateSwitch, &QAbstractButton::toggled, this, [this](bool on) {
+        m_hasDate = on;
+        refresh();
+    });
+    connect(m_importantBox, &QAbstractButton::toggled, this,
+            [this](bool on) { m_draft.important = on; });
+    connect(m_noteField->editor(), &QPlainTextEdit::textChanged, this,
+            [this] { m_draft.note = m_noteField->editor()->toPlainText(); });
+    connect(m_remindBox, &QAbstractButton::toggled, this, [this](bool on) {
+        m_draft.remind = on;
+        refresh();
+    });
+    connect(m_permissionButton, &QAbstractButton::clicked, this,
+            [this] { m_state.requestNotifications(); });
+
+    // Return saves from a single-line field; in the note it starts a new line, so Ctrl+Return
+    // saves from anywhere in the form.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_saveButton->isEnabled())
+                save();
+        });
+    }
+}
+
+bool ItemEditor::dateApplies() const {
+    return m_hasDate || !EditorTexts::offersDateSwitch(m_draft.kind);
+}
+
+bool ItemEditor::isStored() const {
+    const auto& items = m_state.items();
+    return std::any_of(items.begin(), items.end(),
+                       [this](const DayItem& item) { return item.id == m_draft.id; });
+}
+
+void ItemEditor::save() {
+    if (dateApplies()) {
+        const QDate date = m_dateField->date();
+        m_draft.day = Day(date.year(), date.month(), date.day());
+    } else {
+        m_draft.day.reset();
+    }
+    if (!m_draft.day)
+        m_draft.remind = false;
+
+    const auto valid = DayLogic::validate(m_draft, m_state.calendar());
+    if (!valid) {
+        m_validation = DayLogic::errorDescription(valid.error());
+        refresh();
+        return;
+    }
+    refresh();
+    if (m_state.save(m_draft))
+        Q_EMIT closeRequested();
+}
+
+void ItemEditor::refresh() {
+    m_heading->setText(isStored() ? QStringLiteral("编辑记录") : QStringLiteral("记下一件事"));
+
+    const ItemKind kind = m_draft.kind;
+    m_titleField->setPlaceholderText(EditorTexts::titlePlaceholder(kind));
+    m_dateSwitch->setVisible(EditorTexts::offersDateSwitch(kind));
+    if (m_dateSwitch->isChecked() != m_hasDate)
+        m_dateSwitch->setChecked(m_hasDate);
+
+    const bool withDate = dateApplies();
+    m_dateRow->setVisible(withDate);
+    m_dateLabel->setText(EditorTexts::dateLabel(kind));
+    m_dateField->setAccessibleName(EditorTexts::dateLabel(kind));
+
+    if (m_remindBox->isChecked() != m_draft.remind) {
+        const QSignalBlocker block(m_remindBox);
+        m_remindBox->setChecked(m_draft.remind);
+    }
+    m_remindBox->setVisible(withDate);
+    m_permissionButton->setVisible(withDate && m_draft.remind && !m_state.notificationsEnabled());
+
+    m_validationLabel->setText(m_validation.value_or(QString()));
+    m_validationLabel->setVisible(m_validation.has_value());
+
+    m_saveButton->setEnabled(m_state.canWrite());
+}
+
+void ItemEditor::applyColours() {
+    setInk(m_more->content(), Ink::secondary());
+    setInk(m_validationLabel, Ink::red());
+    m_importantBox->setIcon(Symbols::icon(QStringLiteral("star"), 14, Ink::primary()));
+}
+
+void ItemEditor::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyColours();
+    QWidget::changeEvent(event);
+}
+
+bool ItemEditor::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The form is as tall as its content: when a section opens or closes, let the sheet
+    // around it follow, both taller and shorter.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
+        if (auto* sheet = qobject_cast<QDialog*>(window()))
+            QTimer::singleShot(0, sheet, [sheet] { sheet->adjustSize(); });
+    }
+    return handled;
+}
+
+void ItemEditor::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)) {
+        if (m_saveButton->isEnabled())
+            save();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        Q_EMIT closeRequested();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ItemEditor::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Ink::page());
+}
+
+void ItemEditor::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_focusedOnce)
+        return;
+    m_focusedOnce = true;
+    // After the sheet has settled its own initial focus.
+    QTimer::singleShot(0, m_titleField,
+                       [field = m_titleField] { field->setFocus(Qt::OtherFocusReason); });
+}
 
 } // namespace kelmo::ui

@@ -3,12 +3,28 @@
 #include "model/DayItem.h"
 
 #include <QWidget>
+#include <optional>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace kelmo {
 class AppState;
 }
 
 namespace kelmo::ui {
+
+class DisclosureSection;
+class GlyphButton;
+class NoteField;
+class ProminentButton;
+class SegmentedControl;
+class StateObserver;
+class ToggleSwitch;
 
 // The form in which one item is created or changed, shown as the main window's sheet. It works
 // on its own copy and reaches the state only on save.
@@ -17,13 +33,64 @@ class ItemEditor : public QWidget {
 public:
     ItemEditor(AppState& state, DayItem original, QWidget* parent = nullptr);
 
+    // The working copy, as the form holds it now.
+    const DayItem& draft() const { return m_draft; }
+    // The message of the last failed validation, if any.
+    const std::optional<QString>& validation() const { return m_validation; }
+
+    // Settles the day and the reminder, validates the draft and hands it to the state. Asks for
+    // the sheet to close only when the state stored it.
+    void save();
+
 Q_SIGNALS:
     // The editor asks its sheet to close (cancel, the close button, Escape, or a stored save).
     void closeRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QWidget* buildHeader();
+    QWidget* buildDateRow();
+    QWidget* buildFooter();
+    void buildDetails();
+    void connectFields();
+
+    // The date counts when the switch is on or the kind always has one.
+    bool dateApplies() const;
+    // Whether the state already holds an item with the draft's id.
+    bool isStored() const;
+
+    void refresh();
+    void applyColours();
+
     AppState& m_state;
     DayItem m_draft;
+    bool m_hasDate = false;
+    std::optional<QString> m_validation;
+    bool m_focusedOnce = false;
+
+    QLabel* m_heading = nullptr;
+    GlyphButton* m_closeButton = nullptr;
+    SegmentedControl* m_kindPicker = nullptr;
+    QLineEdit* m_titleField = nullptr;
+    ToggleSwitch* m_dateSwitch = nullptr;
+    QWidget* m_dateRow = nullptr;
+    QLabel* m_dateLabel = nullptr;
+    QDateEdit* m_dateField = nullptr;
+    QCheckBox* m_importantBox = nullptr;
+    DisclosureSection* m_more = nullptr;
+    NoteField* m_noteField = nullptr;
+    QCheckBox* m_remindBox = nullptr;
+    QPushButton* m_permissionButton = nullptr;
+    QLabel* m_validationLabel = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    ProminentButton* m_saveButton = nullptr;
+    StateObserver* m_observer = nullptr;
 };
 
 } // namespace kelmo::ui

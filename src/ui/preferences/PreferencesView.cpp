@@ -1,9 +1,142 @@
 #include "ui/preferences/PreferencesView.h"
 
 #include "state/AppState.h"
+#include "ui/StateObserver.h"
+#include "ui/preferences/AppearanceOptions.h"
+#include "ui/preferences/FormGroup.h"
+#include "ui/style/Ink.h"
+#include "ui/style/Typography.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace kelmo::ui {
 
-PreferencesView::PreferencesView(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {}
+namespace {
+constexpr int kWidth = 390;
+constexpr int kHeight = 230;
+constexpr int kPadding = 12;
+constexpr int kRowHeight = 44;
+constexpr int kFooterRowHeight = 36;
+
+QLabel* rowLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setFont(Type::system(13));
+    return label;
+}
+
+QPushButton* rowButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setFont(Type::system(13));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void setInk(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+} // namespace
+
+PreferencesView::PreferencesView(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state) {
+    setFixedSize(kWidth, kHeight);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(0);
+    auto* group = new FormGroup(this);
+    column->addWidget(group);
+    column->addStretch(1);
+
+    m_appearance = new QComboBox;
+    m_appearance->setObjectName(QStringLiteral("appearanceChoice"));
+    m_appearance->setAccessibleName(QStringLiteral("外观"));
+    m_appearance->setFont(Type::system(13));
+    m_appearance->setMinimumWidth(96);
+    for (const auto& option : AppearanceOptions::all())
+        m_appearance->addItem(option.title, option.value);
+    // `activated`, not `currentIndexChanged`: only the user's choice is stored, and choosing the
+    // shown option again stores it again.
+    connect(m_appearance, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < AppearanceOptions::all().size())
+            m_state.setAppearance(AppearanceOptions::all()[index].value);
+    });
+    group->addRow(rowLabel(QStringLiteral("外观")), m_appearance, kRowHeight);
+
+    auto* status = new QWidget;
+    auto* statusLine = new QHBoxLayout(status);
+    statusLine->setContentsMargins(0, 0, 0, 0);
+    m_notificationsOn = new QLabel(QStringLiteral("已开启"));
+    m_notificationsOn->setObjectName(QStringLiteral("notificationsOn"));
+    m_notificationsOn->setFont(Type::system(13));
+    m_enableNotifications = rowButton(QStringLiteral("开启"));
+    m_enableNotifications->setObjectName(QStringLiteral("enableNotifications"));
+    connect(m_enableNotifications, &QPushButton::clicked, this,
+            [this] { m_state.requestNotifications(); });
+    statusLine->addWidget(m_notificationsOn);
+    statusLine->addWidget(m_enableNotifications);
+    group->addRow(rowLabel(QStringLiteral("系统通知")), status, kRowHeight);
+
+    // Opening the folder writes nothing, so it stays available in a read-only run.
+    m_openDirectory = rowButton(QStringLiteral("打开本地目录"));
+    m_openDirectory->setObjectName(QStringLiteral("openDirectory"));
+    connect(m_openDirectory, &QPushButton::clicked, this, &PreferencesView::openDirectory);
+    group->addRow(rowLabel(QStringLiteral("数据")), m_openDirectory, kRowHeight);
+
+    m_footer = new QLabel(QStringLiteral("栖页 1.0.0 · 数据仅保存在这台电脑"));
+    m_footer->setObjectName(QStringLiteral("footer"));
+    m_footer->setFont(Type::system(11));
+    group->addRow(m_footer, nullptr, kFooterRowHeight);
+
+    m_observer = new StateObserver(
+        state, [this] { refresh(); }, this);
+    applyColours();
+    refresh();
+}
+
+void PreferencesView::refresh() {
+    {
+        const QSignalBlocker block(m_appearance);
+        m_appearance->setCurrentIndex(int(AppearanceOptions::indexOf(m_state.appearance())));
+    }
+    const bool enabled = m_state.notificationsEnabled();
+    m_notificationsOn->setVisible(enabled);
+    m_enableNotifications->setVisible(!enabled);
+}
+
+void PreferencesView::openDirectory() {
+    // An absolute path, so that a relative KELMO_DATA_DIR still names the folder the data file
+    // is in. The result is not waited for or reported.
+    const QString directory = QFileInfo(m_state.directory()).absoluteFilePath();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(directory));
+}
+
+void PreferencesView::applyColours() {
+    setInk(m_notificationsOn, Ink::secondary());
+    setInk(m_footer, Ink::secondary());
+}
+
+void PreferencesView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyColours();
+    QWidget::changeEvent(event);
+}
+
+void PreferencesView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Ink::page());
+}
 
 } // namespace kelmo::ui

@@ -2,11 +2,17 @@
 
 #include <QWidget>
 
+class QComboBox;
+class QLabel;
+class QPushButton;
+
 namespace kelmo {
 class AppState;
 }
 
 namespace kelmo::ui {
+
+class StateObserver;
 
 // The settings window's content: appearance, notification permission, the data folder.
 class PreferencesView : public QWidget {
@@ -14,8 +20,22 @@ class PreferencesView : public QWidget {
 public:
     explicit PreferencesView(AppState& state, QWidget* parent = nullptr);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void refresh();
+    void applyColours();
+    void openDirectory();
+
     AppState& m_state;
+    QComboBox* m_appearance = nullptr;
+    QLabel* m_notificationsOn = nullptr;
+    QPushButton* m_enableNotifications = nullptr;
+    QPushButton* m_openDirectory = nullptr;
+    QLabel* m_footer = nullptr;
+    StateObserver* m_observer = nullptr;
 };
 
 } // namespace kelmo::ui

@@ -1,0 +1,33 @@
+#include "ui/editor/EditorTexts.h"
+
+namespace kelmo::ui::EditorTexts {
+
+QString titlePlaceholder(ItemKind kind) {
+    switch (kind) {
+    case ItemKind::task:
+        return QStringLiteral("要做什么？");
+    case ItemKind::birthday:
+        return QStringLiteral("谁的生日？");
+    case ItemKind::anniversary:
+        return QStringLiteral("什么值得记住？");
+    }
+    return {};
+}
+
+QString dateLabel(ItemKind kind) {
+    switch (kind) {
+    case ItemKind::task:
+        return QStringLiteral("日期");
+    case ItemKind::birthday:
+        return QStringLiteral("出生日期");
+    case ItemKind::anniversary:
+        return QStringLiteral("起始日期");
+    }
+    return {};
+}
+
+bool offersDateSwitch(ItemKind kind) {
+    return kind == ItemKind::task;
+}
+
+} // namespace kelmo::ui::EditorTexts

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "model/ItemKind.h"
+
+#include <QString>
+
+namespace kelmo::ui::EditorTexts {
+
+// The title field's placeholder for a kind: "要做什么？", "谁的生日？", "什么值得记住？".
+QString titlePlaceholder(ItemKind kind);
+// The date field's label for a kind: "日期", "出生日期", "起始日期".
+QString dateLabel(ItemKind kind);
+// Only a task may go without a day, so only a task offers the "设置日期" switch.
+bool offersDateSwitch(ItemKind kind);
+
+} // namespace kelmo::ui::EditorTexts

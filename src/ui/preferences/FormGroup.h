@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace kelmo::ui {
+
+// The rounded box of a grouped form: rows stacked inside it, a hairline between neighbours.
+class FormGroup : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormGroup(QWidget* parent = nullptr);
+
+    // Adds a row of `height` pixels: `label` on the left, `trailing` (if any) on the right.
+    void addRow(QWidget* label, QWidget* trailing, int height);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_rows;
+};
+
+} // namespace kelmo::ui
