@@ -34,7 +34,7 @@ std::expected<bool, QString> requiredBool(const QJsonObject& object, QLatin1Stri
     if (value.isUndefined() || value.isNull())
         return std::unexpected(missing(name));
     if (!value.isBool())
-        return std::unexpected(wrongType(name, "true 或 false"));
+        return std::unexpected(wrongType(name, "布尔值（true 或 false）"));
     return value.toBool();
 }
 

@@ -40,6 +40,8 @@ QString failure(const QString& path, const QString& reason) {
 } // namespace
 
 std::expected<void, QString> write(const QString& path, const QByteArray& bytes) {
+    if (QFileInfo(finalPath(path)).isDir())
+        return std::unexpected(failure(path, QStringLiteral("这个位置是一个文件夹")));
     QSaveFile file(path);
     // Unbuffered: every write reaches the file at once, so its count tells whether the disk
     // took all of it.
@@ -55,7 +57,7 @@ std::expected<void, QString> write(const QString& path, const QByteArray& bytes)
             // a truncated file in place of the old one.
             const QString reason = written < 0 || file.error() != QFileDevice::NoError
                                        ? file.errorString()
-                                       : systemErrorText(ENOSPC);
+                                       : QStringLiteral("只写入了一部分，磁盘空间可能不足");
             file.cancelWriting();
             return std::unexpected(failure(path, reason));
         }

@@ -130,6 +130,10 @@ void JsonWriter::value(qint64 integer) {
 void JsonWriter::value(double number) {
     Q_ASSERT(std::isfinite(number));
     beforeValue();
+    // Negative zero equals zero and would read back as zero; writing it plainly keeps the
+    // output stable across a round trip.
+    if (number == 0)
+        number = 0;
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     m_out.append(buffer, result.ptr - buffer);
