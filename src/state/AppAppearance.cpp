@@ -14,6 +14,8 @@ void apply(const QString& appearance) {
         applier()(appearance);
 }
 
-void setApplier(std::function<void(const QString&)> fn) { applier() = std::move(fn); }
+void setApplier(std::function<void(const QString&)> fn) {
+    applier() = std::move(fn);
+}
 
 } // namespace kelmo::AppAppearance

@@ -7,7 +7,6 @@
 #include "state/PreferencesStore.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -31,5 +30,10 @@ struct AppServices {
 QString defaultDataDirectory();
 // $XDG_STATE_HOME (else ~/.local/state) joined with the application identifier.
 QString defaultStateDirectory();
+
+// The same, read from `environment` (XDG_DATA_HOME, XDG_STATE_HOME and HOME). A variable that
+// is unset, empty or not an absolute path is ignored, as the XDG rules say.
+QString defaultDataDirectory(const Environment& environment);
+QString defaultStateDirectory(const Environment& environment);
 
 } // namespace kelmo

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -92,7 +91,12 @@ private:
     void announce();
     void setDocument(DayDocument document);
     void setFeedback(std::optional<QString> feedback);
+    void setEditing(std::optional<DayItem> item);
+    void setMonth(Day month);
+    void setCanWrite(bool canWrite);
     void setNotificationsEnabled(bool enabled);
+    bool writable() const { return m_canWrite && m_repository.has_value(); }
+    Timestamp nowTimestamp() const;
 
     AppServices m_services;
 

@@ -3,14 +3,18 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <functional>
 #include <optional>
 
 namespace kelmo {
 
-enum class AuthorizationStatus { notDetermined = 0, denied = 1, authorized = 2, provisional = 3,
-                                 ephemeral = 4 };
+enum class AuthorizationStatus {
+    notDetermined = 0,
+    denied = 1,
+    authorized = 2,
+    provisional = 3,
+    ephemeral = 4
+};
 
 // Option bits of a permission request.
 enum NotificationOption { badgeOption = 1, soundOption = 2, alertOption = 4 };
@@ -48,8 +52,9 @@ public:
         int options, std::function<void(bool granted, std::optional<QString> failure)> answer) = 0;
     virtual void removeAllPendingNotificationRequests() = 0;
     virtual void removePendingNotificationRequests(const QStringList& identifiers) = 0;
-    virtual void addNotificationRequest(const NotificationRequest& request,
-                                        std::function<void(std::optional<QString> failure)> answer) = 0;
+    virtual void
+    addNotificationRequest(const NotificationRequest& request,
+                           std::function<void(std::optional<QString> failure)> answer) = 0;
 };
 
 } // namespace kelmo

@@ -1,0 +1,130 @@
+#include "state/AppState.h"
+
+#include "state/AnswerRelay.h"
+#include "state/AppAppearance.h"
+#include "state/DataDirectory.h"
+#include "state/StateMessages.h"
+
+#include <QTimer>
+
+namespace kelmo {
+
+namespace {
+const QString kAppearanceKey = QStringLiteral("appearance");
+} // namespace
+
+AppState::AppState(AppServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)) {
+    if (!m_services.calendar)
+        m_services.calendar = [] {
+            return Calendar::current();
+        };
+
+    // Initial values. Storing the stored appearance runs no hook: the shell applies it.
+    const Day today = currentDay();
+    m_selectedDay = today;
+    m_month = Day(today.year, today.month, 1);
+    m_appearance = m_services.preferences->string(kAppearanceKey).value_or(QStringLiteral("auto"));
+
+    m_directory = resolveDataDirectory(*m_services.environment, m_services.defaultDataDirectory);
+
+    LocalRepository repository(m_directory);
+    if (auto loaded = repository.load()) {
+        m_repository = std::move(repository);
+        setDocument(std::move(*loaded));
+    } else {
+        // The file stays exactly as it is and nothing is written for the rest of the run, so
+        // that whatever made it unreadable can still be repaired by hand.
+        setCanWrite(false);
+        setError(StateMessages::withReason(StateMessages::loadFailed(),
+                                           loaded.error().errorDescription()));
+    }
+
+    m_services.notificationCenter->getNotificationSettings(
+        relayTo<AuthorizationStatus>(this, [this](AuthorizationStatus status) {
+            setNotificationsEnabled(status == AuthorizationStatus::authorized);
+            scheduleNotifications();
+        }));
+}
+
+AppState::~AppState() = default;
+
+void AppState::announce() {
+    Q_EMIT aboutToChange();
+}
+
+void AppState::setDocument(DayDocument document) {
+    announce();
+    m_document = std::move(document);
+}
+
+void AppState::setError(std::optional<QString> error) {
+    announce();
+    m_error = std::move(error);
+}
+
+void AppState::setFeedback(std::optional<QString> feedback) {
+    announce();
+    m_feedback = std::move(feedback);
+}
+
+void AppState::setEditing(std::optional<DayItem> item) {
+    announce();
+    m_editing = std::move(item);
+}
+
+void AppState::setShowingEditor(bool showing) {
+    announce();
+    m_showingEditor = showing;
+}
+
+void AppState::setSelectedDay(Day day) {
+    announce();
+    m_selectedDay = day;
+}
+
+void AppState::setMonth(Day month) {
+    announce();
+    m_month = month;
+}
+
+void AppState::setSection(AppSection section) {
+    announce();
+    m_section = section;
+}
+
+void AppState::setQuery(const QString& query) {
+    announce();
+    m_query = query;
+}
+
+void AppState::setCanWrite(bool canWrite) {
+    announce();
+    m_canWrite = canWrite;
+}
+
+void AppState::setNotificationsEnabled(bool enabled) {
+    announce();
+    m_notificationsEnabled = enabled;
+}
+
+void AppState::setAppearance(const QString& appearance) {
+    announce();
+    m_appearance = appearance;
+    m_services.preferences->setString(kAppearanceKey, m_appearance);
+    AppAppearance::apply(m_appearance);
+}
+
+QDateTime AppState::now() const {
+    return m_services.clock->now();
+}
+
+Calendar AppState::calendar() const {
+    return m_services.calendar();
+}
+
+Day AppState::currentDay() const {
+    return Day::fromInstant(now(), calendar());
+}
+
+} // namespace kelmo

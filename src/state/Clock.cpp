@@ -1,0 +1,16 @@
+#include "state/Clock.h"
+
+namespace kelmo {
+
+namespace {
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+};
+} // namespace
+
+std::shared_ptr<Clock> systemClock() {
+    return std::make_shared<SystemClock>();
+}
+
+} // namespace kelmo

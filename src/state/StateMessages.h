@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// The fixed texts the state reports in `error` and `feedback`.
+namespace kelmo::StateMessages {
+
+inline QString loadFailed() {
+    return QStringLiteral("本地数据未能读取，原文件已保留。请先检查数据目录，暂不写入新内容。");
+}
+inline QString saveFailed() {
+    return QStringLiteral("保存未完成，原记录已保留。");
+}
+inline QString removeFailed() {
+    return QStringLiteral("删除未完成，原记录已保留。");
+}
+inline QString removed() {
+    return QStringLiteral("已删除");
+}
+inline QString taskCompleted() {
+    return QStringLiteral("完成一件小事");
+}
+inline QString taskReopened() {
+    return QStringLiteral("已恢复为待办");
+}
+inline QString permissionFailed() {
+    return QStringLiteral("通知权限未开启：");
+}
+inline QString reminderFailed() {
+    return QStringLiteral("记录已保存，但提醒未能安排：");
+}
+inline QString notificationsOn() {
+    return QStringLiteral("通知已开启");
+}
+inline QString notificationsOff() {
+    return QStringLiteral("可在系统设置中开启栖页通知");
+}
+
+// A fixed sentence, one line feed, then the reason.
+inline QString withReason(const QString& sentence, const QString& reason) {
+    return sentence + QLatin1Char('\n') + reason;
+}
+
+} // namespace kelmo::StateMessages
