@@ -1,0 +1,303 @@
+#include "state/AppState.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+const QString kSaveFailed = QStringLiteral("保存未完成，原记录已保留。\n");
+const QString kRemoveFailed = QStringLiteral("删除未完成，原记录已保留。\n");
+
+QList<QString> titles(const QList<DayItem>& items) {
+    QList<QString> result;
+    for (const DayItem& item : items)
+        result << item.title;
+    return result;
+}
+
+DayDocument threeTasks() {
+    DayDocument document;
+    document.items << makeItem(ItemKind::task, QStringLiteral("一"))
+                   << makeItem(ItemKind::task, QStringLiteral("二"))
+                   << makeItem(ItemKind::task, QStringLiteral("三"));
+    return document;
+}
+
+DayDocument loadFile(const StateFixture& fixture) {
+    return LocalRepository(fixture.dataDirectory).load().value_or(DayDocument{-1, {}});
+}
+
+Timestamp nowOf(const StateFixture& fixture) {
+    return timestampFromDateTime(fixture.clock->moment);
+}
+
+// Puts a directory where the data file should be, so that the next write fails for real.
+void blockDataFile(const StateFixture& fixture) {
+    QFile::remove(fixture.dataFile());
+    QVERIFY(QDir().mkpath(fixture.dataFile()));
+}
+} // namespace
+
+class AppStateEditingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newItemPrefillsTheDay_data() {
+        QTest::addColumn<ItemKind>("kind");
+        QTest::addColumn<std::optional<Day>>("date");
+        QTest::addColumn<std::optional<Day>>("expected");
+        const std::optional<Day> none;
+        const std::optional<Day> selected = Day(2025, 3, 20);
+        const std::optional<Day> given = Day(2025, 7, 1);
+        QTest::newRow("task without date") << ItemKind::task << none << none;
+        QTest::newRow("birthday without date") << ItemKind::birthday << none << selected;
+        QTest::newRow("anniversary without date") << ItemKind::anniversary << none << selected;
+        QTest::newRow("task with date") << ItemKind::task << given << given;
+        QTest::newRow("birthday with date") << ItemKind::birthday << given << given;
+    }
+    void newItemPrefillsTheDay() {
+        QFETCH(ItemKind, kind);
+        QFETCH(std::optional<Day>, date);
+        QFETCH(std::optional<Day>, expected);
+        StateFixture fixture;
+        AppState state(fixture.services());
+        state.setSelectedDay(Day(2025, 3, 20));
+
+        state.newItem(kind, date);
+        QVERIFY(state.showingEditor());
+        const DayItem item = *state.editing();
+        QCOMPARE(item.kind, kind);
+        QCOMPARE(item.day, expected);
+        QCOMPARE(item.title, QString());
+        QCOMPARE(item.note, QString());
+        QVERIFY(!item.important && !item.remind && !item.isCompleted());
+        QCOMPARE(item.createdAt, nowOf(fixture));
+        QCOMPARE(item.updatedAt, nowOf(fixture));
+        QVERIFY(!item.id.isNull());
+        // Not stored until saved.
+        QVERIFY(state.items().isEmpty());
+    }
+
+    void saveTrimsTheTitleAndStampsUpdatedAt() {
+        StateFixture fixture;
+        AppState state(fixture.services());
+        DayItem item = makeItem(ItemKind::task, QStringLiteral("  \t买牛奶 和 面包\n"));
+        const Timestamp created = item.createdAt;
+
+        QVERIFY(state.save(item));
+        QCOMPARE(item.title, QStringLiteral("  \t买牛奶 和 面包\n")); // the caller's copy stays
+        const DayItem stored = state.items().first();
+        QCOMPARE(stored.title, QStringLiteral("买牛奶 和 面包"));
+        QCOMPARE(stored.createdAt, created);
+        QCOMPARE(stored.updatedAt, nowOf(fixture));
+        QVERIFY(stored.updatedAt > item.updatedAt);
+        QCOMPARE(loadFile(fixture).items, state.items());
+        QVERIFY(!state.feedback());
+    }
+
+    void saveAppendsNewItemsAndReplacesInPlace() {
+        StateFixture fixture;
+        fixture.store(threeTasks());
+        AppState state(fixture.services());
+
+        QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("四"))));
+        QCOMPARE(titles(state.items()), (QList<QString>{"一", "二", "三", "四"}));
+
+        DayItem second = state.items().at(1);
+        second.title = QStringLiteral("二（改）");
+        QVERIFY(state.save(second));
+        QCOMPARE(titles(state.items()), (QList<QString>{"一", "二（改）", "三", "四"}));
+        QCOMPARE(loadFile(fixture).items, state.items());
+    }
+
+    void subscribersSeeTheOldDocumentAtTheAnnouncement() {
+        StateFixture fixture;
+        fixture.store(threeTasks());
+        AppState state(fixture.services());
+        QList<qsizetype> seen;
+        connect(&state, &AppState::aboutToChange, this, [&] { seen << state.items().size(); });
+        QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("四"))));
+        QCOMPARE(seen.first(), 3);
+        QCOMPARE(state.items().size(), 4);
+    }
+
+    void failedSaveKeepsDocumentAndFile_data() {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<QString>("reason"); // empty: the platform's text, only required
+        QTest::newRow("invalid item") << QString() << QStringLiteral("标题不能为空");
+        QTest::newRow("directory at the data file") << QStringLiteral("directory") << QString();
+        QTest::newRow("file at the data directory") << QStringLiteral("file") << QString();
+    }
+    void failedSaveKeepsDocumentAndFile() {
+        QFETCH(QString, blocker);
+        QFETCH(QString, reason);
+        StateFixture fixture;
+        if (blocker == QLatin1String("file")) {
+            QFile file(fixture.dataDirectory);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a directory");
+        } else {
+            fixture.store(threeTasks());
+        }
+        AppState state(fixture.services());
+        QVERIFY(state.canWrite());
+        if (blocker == QLatin1String("directory"))
+            blockDataFile(fixture);
+        const DayDocument before = state.document();
+
+        const QString title = reason.isEmpty() ? QStringLiteral("新的") : QStringLiteral(" \n ");
+        QVERIFY(!state.save(makeItem(ItemKind::task, title)));
+        QCOMPARE(state.document(), before);
+        QVERIFY(state.error());
+        QVERIFY2(state.error()->startsWith(kSaveFailed), qPrintable(*state.error()));
+        const QString description = state.error()->mid(kSaveFailed.size());
+        if (reason.isEmpty())
+            QVERIFY(!description.isEmpty());
+        else
+            QCOMPARE(description, reason);
+
+        if (blocker == QLatin1String("file")) {
+            QFile file(fixture.dataDirectory);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("not a directory"));
+        } else if (blocker.isEmpty()) {
+            QCOMPARE(loadFile(fixture), before);
+        }
+    }
+
+    void successfulSaveKeepsAnEarlierError() {
+        StateFixture fixture;
+        AppState state(fixture.services());
+        QVERIFY(!state.save(makeItem(ItemKind::birthday, QStringLiteral("妈妈"))));
+        const std::optional<QString> error = state.error();
+        QCOMPARE(error, kSaveFailed + QStringLiteral("生日和纪念日必须有日期"));
+        QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("好的"))));
+        QCOMPARE(state.error(), error);
+    }
+
+    void removeWritesAndWithdrawsOnlyThatReminder() {
+        StateFixture fixture;
+        fixture.store(threeTasks());
+        AppState state(fixture.services());
+        const DayItem second = state.items().at(1);
+        fixture.center->forgetCalls();
+
+        state.remove(second);
+        QCOMPARE(titles(state.items()), (QList<QString>{"一", "三"}));
+        QCOMPARE(loadFile(fixture).items, state.items());
+        QCOMPARE(fixture.center->calls,
+                 QStringList{QStringLiteral("remove:") + uuidText(second.id)});
+        QCOMPARE(state.feedback(), QStringLiteral("已删除"));
+    }
+
+    void removeOfAnUnknownItemRewritesAndStillConfirms() {
+        StateFixture fixture;
+        fixture.store(threeTasks());
+        AppState state(fixture.services());
+        QFile::remove(fixture.dataFile());
+
+        state.remove(makeItem(ItemKind::task, QStringLiteral("不存在")));
+        QCOMPARE(state.items().size(), 3);
+        QCOMPARE(loadFile(fixture).items, state.items());
+        QCOMPARE(state.feedback(), QStringLiteral("已删除"));
+    }
+
+    void failedRemoveKeepsDocument() {
+        StateFixture fixture;
+        fixture.store(threeTasks());
+        AppState state(fixture.services());
+        blockDataFile(fixture);
+        fixture.center->forgetCalls();
+        const DayDocument before = state.document();
+
+        state.remove(before.items.first());
+        QCOMPARE(state.document(), before);
+        QVERIFY(state.error() && state.error()->startsWith(kRemoveFailed));
+        QVERIFY(state.error()->size() > kRemoveFailed.size());
+        QVERIFY(!state.feedback());
+        QVERIFY(fixture.center->calls.isEmpty());
+    }
+
+    void toggleImportantGoesThroughSave() {
+        StateFixture fixture;
+        fixture.store(threeTasks());
+        AppState state(fixture.services());
+        const DayItem first = state.items().first();
+
+        state.toggleImportant(first);
+        QVERIFY(state.items().first().important);
+        QCOMPARE(state.items().first().updatedAt, nowOf(fixture));
+        QVERIFY(loadFile(fixture).items.first().important);
+        QVERIFY(!state.feedback());
+    }
+
+    void toggleCompleted_data() {
+        QTest::addColumn<ItemKind>("kind");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<std::optional<QString>>("feedback");
+        QTest::newRow("open task")
+            << ItemKind::task << false << std::optional<QString>(QStringLiteral("完成一件小事"));
+        QTest::newRow("completed task")
+            << ItemKind::task << true << std::optional<QString>(QStringLiteral("已恢复为待办"));
+        QTest::newRow("birthday") << ItemKind::birthday << false << std::optional<QString>();
+        QTest::newRow("anniversary") << ItemKind::anniversary << false << std::optional<QString>();
+    }
+    void toggleCompleted() {
+        QFETCH(ItemKind, kind);
+        QFETCH(bool, completed);
+        QFETCH(std::optional<QString>, feedback);
+        StateFixture fixture;
+        DayItem item = makeItem(kind, QStringLiteral("项"), Day(2025, 1, 1));
+        if (completed)
+            item.completedAt = 750000000.0;
+        fixture.store(DayDocument{1, {item}});
+        AppState state(fixture.services());
+
+        state.toggleCompleted(item);
+        QCOMPARE(state.feedback(), feedback);
+        const DayItem after = state.items().first();
+        if (!feedback) {
+            QCOMPARE(after, item);
+            return;
+        }
+        QCOMPARE(after.completedAt,
+                 completed ? std::optional<Timestamp>() : std::optional(nowOf(fixture)));
+        QCOMPARE(after.updatedAt, nowOf(fixture));
+    }
+
+    void failedToggleCompletedShowsNoFeedback() {
+        StateFixture fixture;
+        fixture.store(threeTasks());
+        AppState state(fixture.services());
+        blockDataFile(fixture);
+        state.toggleCompleted(state.items().first());
+        QVERIFY(!state.feedback());
+        QVERIFY(state.error() && state.error()->startsWith(kSaveFailed));
+        QVERIFY(!state.items().first().isCompleted());
+    }
+
+    void feedbackStaysThreeSecondsAfterTheLatestMessage() {
+        StateFixture fixture;
+        AppState state(fixture.services());
+        state.notify(QStringLiteral("第一条"));
+        QTest::qWait(1000);
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
+        state.notify(QStringLiteral("第二条"));
+        QCOMPARE(state.feedback(), QStringLiteral("第二条"));
+
+        // The first message's period ends 2 seconds after the second call; the second text
+        // must outlive it and go only when its own 3 seconds are over.
+        QTRY_VERIFY_WITH_TIMEOUT(!state.feedback(), 10000);
+        QVERIFY2(sinceSecond.elapsed() >= 2900, qPrintable(QString::number(sinceSecond.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStateEditingTest)
+#include "tst_app_state_editing.moc"

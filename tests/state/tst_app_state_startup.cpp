@@ -1,0 +1,262 @@
+#include "state/AppAppearance.h"
+#include "state/AppState.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+const QString kLoadFailed =
+    QStringLiteral("本地数据未能读取，原文件已保留。请先检查数据目录，暂不写入新内容。\n");
+
+DayDocument oneTaskDocument(const QString& title = QStringLiteral("买牛奶")) {
+    DayDocument document;
+    document.items << makeItem(ItemKind::task, title, Day(2025, 3, 10));
+    return document;
+}
+
+// Restores the working directory a test changed.
+struct WorkingDirectoryGuard {
+    QString previous = QDir::currentPath();
+    ~WorkingDirectoryGuard() { QDir::setCurrent(previous); }
+};
+} // namespace
+
+class AppStateStartupTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initialValues() {
+        StateFixture fixture(QDateTime(QDate(2025, 3, 10), QTime(23, 30)));
+        AppState state(fixture.services());
+        // 23:30 in New York is already the 11th in UTC: today comes from the state's calendar.
+        QCOMPARE(state.selectedDay(), Day(2025, 3, 10));
+        QCOMPARE(state.month(), Day(2025, 3, 1));
+        QCOMPARE(state.section(), AppSection::calendar);
+        QCOMPARE(state.query(), QString());
+        QCOMPARE(state.document(), DayDocument());
+        QVERIFY(!state.error());
+        QVERIFY(!state.feedback());
+        QVERIFY(!state.editing());
+        QVERIFY(!state.showingEditor());
+        QVERIFY(state.canWrite());
+        QVERIFY(state.repository());
+        QVERIFY(!state.notificationsEnabled());
+        // Nothing is created on disk by starting.
+        QVERIFY(!QFileInfo::exists(fixture.dataDirectory));
+    }
+
+    void dataDirectoryFromEnvironmentIsLoaded() {
+        StateFixture fixture;
+        fixture.store(oneTaskDocument());
+        // A different file where the fallback would look, which must not be consulted.
+        const QString fallback = fixture.services().defaultDataDirectory;
+        LocalRepository(fallback).save(oneTaskDocument(QStringLiteral("别处的数据")));
+
+        AppState state(fixture.services());
+        QCOMPARE(state.directory(), fixture.dataDirectory);
+        QCOMPARE(state.items().size(), 1);
+        QCOMPARE(state.items().first().title, QStringLiteral("买牛奶"));
+        QCOMPARE(state.repository()->fileURL(), fixture.dataFile());
+    }
+
+    void dataDirectoryFallsBackWhenUnset() {
+        StateFixture fixture;
+        fixture.environment->variables.clear();
+        const QString fallback = fixture.services().defaultDataDirectory;
+        LocalRepository(fallback).save(oneTaskDocument(QStringLiteral("默认目录")));
+
+        AppState state(fixture.services());
+        QCOMPARE(state.directory(), fallback);
+        QCOMPARE(state.items().first().title, QStringLiteral("默认目录"));
+    }
+
+    void dataDirectoryIsRelativeToWorkingDirectory_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expectedBelowWorkingDirectory");
+        // Present but empty is a value, not absence: it names the working directory.
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("relative") << QStringLiteral("sub/dir") << QStringLiteral("sub/dir");
+    }
+    void dataDirectoryIsRelativeToWorkingDirectory() {
+        QFETCH(QString, value);
+        QFETCH(QString, expectedBelowWorkingDirectory);
+        StateFixture fixture;
+        WorkingDirectoryGuard guard;
+        const QString workingDirectory = fixture.temporary.filePath(QStringLiteral("cwd"));
+        const QString expected =
+            QDir::cleanPath(QDir(workingDirectory).filePath(expectedBelowWorkingDirectory));
+        LocalRepository(expected).save(oneTaskDocument(QStringLiteral("工作目录")));
+        QVERIFY(QDir::setCurrent(workingDirectory));
+        fixture.environment->variables.insert(QStringLiteral("KELMO_DATA_DIR"), value);
+
+        AppState state(fixture.services());
+        QCOMPARE(state.directory(), expected);
+        QCOMPARE(state.items().size(), 1);
+        QCOMPARE(state.items().first().title, QStringLiteral("工作目录"));
+    }
+
+    void unreadableFileGivesReadOnlyMode_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason"); // empty: a platform text, only required to exist
+        QTest::newRow("empty file") << QByteArray() << QString();
+        QTest::newRow("broken json") << QByteArray("{\"items\": [") << QString();
+        QTest::newRow("schema 2") << QByteArray(R"({"items": [], "schema": 2})")
+                                  << QStringLiteral("不支持的数据 schema：2");
+        QTest::newRow("birthday without day")
+            << QByteArray(R"({"items": [{"id": "0F4C5B9E-4C1B-4F4B-9A57-3C9B7C1D2E3F",
+                "title": "妈妈", "kind": "birthday", "important": false, "note": "",
+                "remind": false, "createdAt": 1, "updatedAt": 1}], "schema": 1})")
+            << QStringLiteral("生日和纪念日必须有日期");
+    }
+    void unreadableFileGivesReadOnlyMode() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        StateFixture fixture;
+        fixture.storeBytes(bytes);
+
+        AppState state(fixture.services());
+        QVERIFY(!state.canWrite());
+        QVERIFY(!state.repository());
+        QVERIFY(state.items().isEmpty());
+        QVERIFY(state.error());
+        QVERIFY2(state.error()->startsWith(kLoadFailed), qPrintable(*state.error()));
+        const QString description = state.error()->mid(kLoadFailed.size());
+        if (reason.isEmpty())
+            QVERIFY(!description.isEmpty());
+        else
+            QCOMPARE(description, reason);
+
+        expectNothingWritten(state, fixture, bytes);
+    }
+
+    void directoryAtFilePathGivesReadOnlyMode() {
+        StateFixture fixture;
+        QVERIFY(QDir().mkpath(fixture.dataFile()));
+        AppState state(fixture.services());
+        QVERIFY(!state.canWrite());
+        QVERIFY(state.error() && state.error()->startsWith(kLoadFailed));
+        QVERIFY(state.error()->size() > kLoadFailed.size());
+        QVERIFY(QFileInfo(fixture.dataFile()).isDir());
+    }
+
+    void appearanceIsReadWithoutRunningTheHook_data() {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing stored") << std::optional<QString>() << QStringLiteral("auto");
+        QTest::newRow("dark") << std::optional<QString>(QStringLiteral("dark"))
+                              << QStringLiteral("dark");
+        QTest::newRow("other case kept as stored")
+            << std::optional<QString>(QStringLiteral("Dark")) << QStringLiteral("Dark");
+    }
+    void appearanceIsReadWithoutRunningTheHook() {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(QString, expected);
+        StateFixture fixture;
+        if (stored)
+            fixture.preferences->values.insert(QStringLiteral("appearance"), *stored);
+        QStringList applied;
+        AppAppearance::setApplier([&](const QString& text) { applied << text; });
+
+        AppState state(fixture.services());
+        AppAppearance::setApplier({});
+        QCOMPARE(state.appearance(), expected);
+        QVERIFY(fixture.preferences->writes.isEmpty());
+        QVERIFY(applied.isEmpty());
+    }
+
+    void settingsAnswerEnablesOnlyWhenAuthorised_data() {
+        QTest::addColumn<AuthorizationStatus>("status");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("not determined") << AuthorizationStatus::notDetermined << false;
+        QTest::newRow("denied") << AuthorizationStatus::denied << false;
+        QTest::newRow("authorized") << AuthorizationStatus::authorized << true;
+        QTest::newRow("provisional") << AuthorizationStatus::provisional << false;
+        QTest::newRow("ephemeral") << AuthorizationStatus::ephemeral << false;
+    }
+    void settingsAnswerEnablesOnlyWhenAuthorised() {
+        QFETCH(AuthorizationStatus, status);
+        QFETCH(bool, enabled);
+        StateFixture fixture;
+        fixture.center->settingsAnswer = status;
+
+        AppState state(fixture.services());
+        // The answer is carried to the UI thread as a task: not handled during construction.
+        QVERIFY(!state.notificationsEnabled());
+        QCOMPARE(fixture.center->calls, QStringList{QStringLiteral("settings")});
+
+        QCoreApplication::processEvents();
+        QCOMPARE(state.notificationsEnabled(), enabled);
+        // Scheduling ran after the answer; it withdraws only when notifications are enabled.
+        QCOMPARE(fixture.center->calls.contains(QStringLiteral("removeAll")), enabled);
+    }
+
+    void settingsQueryWithoutAnswerChangesNothing() {
+        StateFixture fixture;
+        fixture.center->settingsAnswer.reset();
+        AppState state(fixture.services());
+        QCoreApplication::processEvents();
+        QVERIFY(!state.notificationsEnabled());
+        QVERIFY(!state.error());
+        QCOMPARE(fixture.center->calls, QStringList{QStringLiteral("settings")});
+    }
+
+    void settingsAnswerAfterTheStateIsGoneIsDropped() {
+        StateFixture fixture;
+        fixture.center->settingsAnswer = AuthorizationStatus::authorized;
+        { AppState state(fixture.services()); }
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.center->calls, QStringList{QStringLiteral("settings")});
+    }
+
+    void readOnlyStartWithdrawsEveryReminderAndAddsNone() {
+        StateFixture fixture;
+        fixture.storeBytes("not json");
+        fixture.center->settingsAnswer = AuthorizationStatus::authorized;
+        fixture.center->pending.insert(QStringLiteral("EARLIER"), NotificationRequest{});
+
+        AppState state(fixture.services());
+        QCoreApplication::processEvents();
+        QVERIFY(state.notificationsEnabled());
+        QCOMPARE(fixture.center->calls,
+                 (QStringList{QStringLiteral("settings"), QStringLiteral("removeAll")}));
+        QVERIFY(fixture.center->pending.isEmpty());
+    }
+
+private:
+    // Every writing operation of a read-only run does nothing, reports nothing and leaves the
+    // file exactly as it was; only `edit` opens the editor.
+    void expectNothingWritten(AppState& state, const StateFixture& fixture,
+                              const QByteArray& bytes) {
+        const std::optional<QString> error = state.error();
+        const DayItem item = makeItem(ItemKind::task, QStringLiteral("新的小事"));
+
+        QVERIFY(!state.save(item));
+        state.remove(item);
+        state.toggleImportant(item);
+        state.toggleCompleted(item);
+        state.newItem(ItemKind::birthday);
+        QVERIFY(!state.showingEditor());
+        QVERIFY(!state.editing());
+
+        QCOMPARE(state.error(), error);
+        QVERIFY(!state.feedback());
+        QVERIFY(state.items().isEmpty());
+        QCOMPARE(fixture.fileBytes(), bytes);
+        QCOMPARE(QDir(fixture.dataDirectory).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("data.json")});
+
+        state.edit(item);
+        QVERIFY(state.showingEditor());
+        QCOMPARE(state.editing(), item);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStateStartupTest)
+#include "tst_app_state_startup.moc"
