@@ -97,7 +97,6 @@ void LocalNotificationService::requestAuthorization(
 void LocalNotificationService::removeAllPendingNotificationRequests() {
     m_pending.clear();
     markDirty();
-    arm();
 }
 
 void LocalNotificationService::removePendingNotificationRequests(const QStringList& identifiers) {
@@ -107,7 +106,6 @@ void LocalNotificationService::removePendingNotificationRequests(const QStringLi
     if (removed == 0)
         return;
     markDirty();
-    arm();
 }
 
 void LocalNotificationService::addNotificationRequest(
@@ -133,7 +131,6 @@ void LocalNotificationService::addNotificationRequest(
         m_pending.append(request);
     m_waitingForWrite.append(std::move(answer));
     markDirty();
-    arm();
 }
 
 QList<NotificationRequest> LocalNotificationService::undeliveredRequests() const {
@@ -229,6 +226,8 @@ void LocalNotificationService::arm() {
     m_timer.start(int(wait));
 }
 
+// Changes are written (and the timer re-armed) once per turn of the event loop, so that a run
+// of the state's scheduler costs one write however many requests it adds.
 void LocalNotificationService::markDirty() {
     m_dirty = true;
     if (m_flushQueued)
@@ -244,8 +243,8 @@ void LocalNotificationService::flush() {
         failure = writeFile();
     for (const auto& answer : std::exchange(m_waitingForWrite, {}))
         answer(failure);
-    if (failure)
-        arm();
+    // Once per batch of changes: a plan of many additions is not re-planned after each.
+    arm();
 }
 
 std::optional<QString> LocalNotificationService::writeFile() {
