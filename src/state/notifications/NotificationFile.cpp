@@ -10,6 +10,12 @@
 
 namespace kelmo {
 
+namespace {
+// Far beyond any real plan (a thousand requests take about 400 KB); a larger file is not ours
+// to read into memory.
+constexpr qint64 largestFileBytes = 64 * 1024 * 1024;
+} // namespace
+
 NotificationFile::NotificationFile(const QString& stateDirectory)
     : m_path(QDir(stateDirectory).filePath(QStringLiteral("notifications.json"))) {}
 
@@ -17,7 +23,7 @@ NotificationFile::Loaded NotificationFile::load() const {
     if (!QFileInfo::exists(m_path) && !QFileInfo(m_path).isSymLink())
         return {};
     QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (file.open(QIODevice::ReadOnly) && file.size() <= largestFileBytes) {
         if (auto record = NotificationJson::decode(file.readAll()))
             return {std::move(*record), std::nullopt};
     }
