@@ -1,0 +1,547 @@
+#include "state/AppState.h"
+#include "storage/LocalRepository.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+#include "ui/editor/DisclosureSection.h"
+#include "ui/editor/ItemEditor.h"
+#include "ui/editor/NoteField.h"
+#include "ui/editor/SegmentedControl.h"
+#include "ui/style/Ink.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace kelmo;
+using namespace kelmo::test;
+using kelmo::ui::ItemEditor;
+
+namespace {
+
+// One state on a fresh data directory (10 March 2025, 08:00, New York) and one editor on it.
+struct EditorFixture {
+    explicit EditorFixture(const DayDocument& stored = {}) {
+        if (!stored.items.isEmpty())
+            fixture.store(stored);
+        state = std::make_unique<AppState>(fixture.services());
+        QCoreApplication::processEvents(); // the settings answer
+    }
+
+    // Shown inside a host window, as the sheet holds it.
+    ItemEditor& open(const DayItem& item) {
+        editor.reset();
+        host = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        editor.reset(new ItemEditor(*state, item, host.get()));
+        layout->addWidget(editor.get());
+        closed = std::make_unique<QSignalSpy>(editor.get(), &ItemEditor::closeRequested);
+        host->show();
+        return *editor;
+    }
+    ItemEditor& openNew(ItemKind kind) {
+        state->newItem(kind);
+        return open(*state->editing());
+    }
+
+    template <typename T> T* find(const char* name) const {
+        T* widget = editor->findChild<T*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    QLineEdit* title() const { return find<QLineEdit>("titleField"); }
+    QCheckBox* dateSwitch() const { return find<QCheckBox>("dateSwitch"); }
+    QDateEdit* dateField() const { return find<QDateEdit>("dateField"); }
+    QCheckBox* remindBox() const { return find<QCheckBox>("remindBox"); }
+    QPushButton* permissionButton() const { return find<QPushButton>("permissionButton"); }
+    QLabel* validationLabel() const { return find<QLabel>("validationLabel"); }
+    QPushButton* saveButton() const { return find<QPushButton>("saveButton"); }
+    QPlainTextEdit* note() const { return find<QPlainTextEdit>("noteEdit"); }
+    ui::DisclosureSection* more() const { return find<ui::DisclosureSection>("moreSection"); }
+    QString heading() const { return find<QLabel>("heading")->text(); }
+    bool dateShown() const { return dateField()->isVisible(); }
+
+    void chooseKind(ItemKind kind) const {
+        find<ui::SegmentedControl>("kindPicker")->segments()[int(kind)]->click();
+    }
+    // Lets the editor's state observer catch up with the state.
+    void settle() const { QCoreApplication::processEvents(); }
+
+    DayDocument stored() const {
+        return LocalRepository(fixture.dataDirectory).load().value_or(DayDocument{-1, {}});
+    }
+
+    StateFixture fixture;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<ItemEditor> editor;
+    std::unique_ptr<QSignalSpy> closed;
+};
+
+// The offscreen platform warns each time a window's minimum size follows a fixed-size form;
+// that says nothing about the form.
+QtMessageHandler g_previousHandler = nullptr;
+void quietSizeHints(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!message.contains(QLatin1String("propagateSizeHints")))
+        g_previousHandler(type, context, message);
+}
+
+DayDocument documentOf(std::initializer_list<DayItem> items) {
+    DayDocument document;
+    document.items = QList<DayItem>(items);
+    return document;
+}
+
+} // namespace
+
+class ItemEditorTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        g_previousHandler = qInstallMessageHandler(quietSizeHints);
+    }
+
+    void headingTellsStoredFromNew() {
+        const DayItem stored = makeItem(ItemKind::task, QStringLiteral("交房租"));
+        EditorFixture f(documentOf({stored}));
+
+        f.openNew(ItemKind::task);
+        QCOMPARE(f.heading(), QStringLiteral("记下一件事"));
+
+        f.open(stored);
+        QCOMPARE(f.heading(), QStringLiteral("编辑记录"));
+        // Still the stored item after its kind and title changed in the draft.
+        f.chooseKind(ItemKind::anniversary);
+        f.title()->setText(QStringLiteral("别的"));
+        QCOMPARE(f.heading(), QStringLiteral("编辑记录"));
+    }
+
+    void kindDecidesTexts_data() {
+        QTest::addColumn<ItemKind>("kind");
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QString>("dateLabel");
+        QTest::addColumn<bool>("switchShown");
+        QTest::newRow("task") << ItemKind::task << QStringLiteral("要做什么？")
+                              << QStringLiteral("日期") << true;
+        QTest::newRow("birthday") << ItemKind::birthday << QStringLiteral("谁的生日？")
+                                  << QStringLiteral("出生日期") << false;
+        QTest::newRow("anniversary") << ItemKind::anniversary << QStringLiteral("什么值得记住？")
+                                     << QStringLiteral("起始日期") << false;
+    }
+    void kindDecidesTexts() {
+        QFETCH(ItemKind, kind);
+        QFETCH(QString, placeholder);
+        QFETCH(QString, dateLabel);
+        QFETCH(bool, switchShown);
+        DayItem item = makeItem(ItemKind::task, QStringLiteral("原样"), Day(2024, 2, 29));
+        item.note = QStringLiteral("备注原样");
+        item.important = true;
+        item.remind = true;
+        EditorFixture f;
+        f.open(item);
+
+        f.chooseKind(kind);
+        QCOMPARE(f.title()->placeholderText(), placeholder);
+        QCOMPARE(f.dateField()->accessibleName(), dateLabel);
+        QCOMPARE(f.dateSwitch()->isVisible(), switchShown);
+        // The kind is the only field a kind change touches.
+        DayItem expected = item;
+        expected.kind = kind;
+        QCOMPARE(f.editor->draft(), expected);
+    }
+
+    void existingTaskWithoutDayPresetsToday() {
+        EditorFixture f;
+        f.open(makeItem(ItemKind::task, QStringLiteral("随时")));
+        QVERIFY(!f.dateSwitch()->isChecked());
+        QVERIFY(!f.dateShown());
+        QCOMPARE(f.dateField()->date(), QDate(2025, 3, 10));
+
+        f.dateSwitch()->click();
+        QVERIFY(f.dateShown());
+        QCOMPARE(f.dateField()->date(), QDate(2025, 3, 10));
+    }
+
+    void dateFieldShowsStoredDayInChinese() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        EditorFixture f;
+        f.open(makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1931, 11, 5)));
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(f.dateField()->text(), QStringLiteral("1931年11月5日"));
+    }
+
+    void taskWithoutDaySavesNoDayAndNoReminder() {
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.title()->setText(QStringLiteral("买菜"));
+        f.dateSwitch()->click();
+        f.more()->setExpanded(true);
+        f.remindBox()->click();
+        QVERIFY(f.editor->draft().remind);
+        f.dateSwitch()->click(); // off again: the reminder box goes with the date
+
+        QVERIFY(!f.remindBox()->isVisible());
+        f.editor->save();
+
+        QCOMPARE(f.closed->count(), 1);
+        const DayItem saved = f.stored().items.value(0);
+        QCOMPARE(saved.title, QStringLiteral("买菜"));
+        QCOMPARE(saved.day, std::nullopt);
+        QVERIFY(!saved.remind);
+    }
+
+    void kindChangeShowsDateWithoutTouchingTheSwitch() {
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.title()->setText(QStringLiteral("阿青"));
+
+        f.chooseKind(ItemKind::birthday);
+        QVERIFY(f.dateShown());
+        f.dateField()->setDate(QDate(1990, 5, 1));
+        f.chooseKind(ItemKind::task);
+        QVERIFY(!f.dateShown()); // the switch is still off
+        QVERIFY(!f.dateSwitch()->isChecked());
+        f.chooseKind(ItemKind::birthday);
+        f.editor->save();
+
+        const DayItem saved = f.stored().items.value(0);
+        QCOMPARE(saved.kind, ItemKind::birthday);
+        QCOMPARE(saved.day, Day(1990, 5, 1));
+    }
+
+    void birthdayBackToTaskSavesWithoutDay() {
+        EditorFixture f(
+            documentOf({makeItem(ItemKind::birthday, QStringLiteral("小周"), Day(1995, 8, 8))}));
+        DayItem item = f.state->items().first();
+        // A stored birthday has a day, so the switch of the task it becomes starts on.
+        f.open(item);
+        f.chooseKind(ItemKind::task);
+        QVERIFY(f.dateSwitch()->isChecked());
+        f.dateSwitch()->click();
+        QVERIFY(!f.dateShown());
+        f.editor->save();
+
+        const DayItem saved = f.stored().items.value(0);
+        QCOMPARE(saved.kind, ItemKind::task);
+        QCOMPARE(saved.day, std::nullopt);
+    }
+
+    void datedTaskKeepsDayAndReminder() {
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.title()->setText(QStringLiteral("体检"));
+        f.dateSwitch()->click();
+        f.dateField()->setDate(QDate(2025, 4, 1));
+        f.more()->setExpanded(true);
+        f.remindBox()->click();
+        f.editor->save();
+
+        const DayItem saved = f.stored().items.value(0);
+        QCOMPARE(saved.day, Day(2025, 4, 1));
+        QVERIFY(saved.remind);
+    }
+
+    void moreStartsOpenForNoteOrReminder_data() {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("remind");
+        QTest::addColumn<bool>("important");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("nothing") << QString() << false << false << false;
+        QTest::newRow("only important") << QString() << false << true << false;
+        QTest::newRow("note") << QStringLiteral("带伞") << false << false << true;
+        QTest::newRow("note of spaces") << QStringLiteral("  ") << false << false << true;
+        QTest::newRow("reminder") << QString() << true << false << true;
+    }
+    void moreStartsOpenForNoteOrReminder() {
+        QFETCH(QString, note);
+        QFETCH(bool, remind);
+        QFETCH(bool, important);
+        QFETCH(bool, open);
+        DayItem item = makeItem(ItemKind::anniversary, QStringLiteral("相识"), Day(2015, 6, 1));
+        item.note = note;
+        item.remind = remind;
+        item.important = important;
+        EditorFixture f;
+        f.open(item);
+        QCOMPARE(f.more()->isExpanded(), open);
+        QCOMPARE(f.note()->isVisible(), open);
+        QCOMPARE(f.note()->toPlainText(), note);
+    }
+
+    void moreOpensOnClickAndNoteGrows() {
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        QVERIFY(!f.note()->isVisible());
+        f.more()->header()->click();
+        QVERIFY(f.note()->isVisible());
+        QCOMPARE(f.note()->placeholderText(), QStringLiteral("备注（可选）"));
+        QCOMPARE(f.note()->accessibleName(), QStringLiteral("备注"));
+
+        auto* field = f.find<ui::NoteField>("noteField");
+        const int threeLines = field->height();
+        QCOMPARE(field->visibleLines(), 3);
+        f.note()->setPlainText(QStringLiteral("一\n二\n三\n四\n五"));
+        QCOMPARE(field->visibleLines(), 5);
+        QVERIFY(field->height() > threeLines);
+        f.note()->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"));
+        QCOMPARE(field->visibleLines(), 6);
+        QCOMPARE(f.editor->draft().note, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"));
+    }
+
+    void permissionButtonFollowsReminderAndState() {
+        EditorFixture f;
+        f.fixture.center->grants = true;
+        f.openNew(ItemKind::birthday);
+        f.more()->setExpanded(true);
+        QVERIFY(!f.permissionButton()->isVisible());
+
+        f.remindBox()->click();
+        QVERIFY(f.permissionButton()->isVisible());
+        f.remindBox()->click();
+        QVERIFY(!f.permissionButton()->isVisible());
+        f.remindBox()->click();
+
+        // A task without a date shows no reminder box, so no button either.
+        f.chooseKind(ItemKind::task);
+        f.dateSwitch()->click();
+        QVERIFY(!f.remindBox()->isVisible());
+        QVERIFY(!f.permissionButton()->isVisible());
+        f.chooseKind(ItemKind::birthday);
+        QVERIFY(f.permissionButton()->isVisible());
+
+        // Granted while the editor is open: the button goes away by itself.
+        f.permissionButton()->click();
+        QTRY_VERIFY(f.state->notificationsEnabled());
+        QTRY_VERIFY(!f.permissionButton()->isVisible());
+        QVERIFY(f.fixture.center->calls.contains(QStringLiteral("authorize:6")));
+    }
+
+    void permissionButtonHiddenWhenAlreadyEnabled() {
+        EditorFixture f;
+        f.fixture.center->settingsAnswer = AuthorizationStatus::authorized;
+        f.state = std::make_unique<AppState>(f.fixture.services());
+        QTRY_VERIFY(f.state->notificationsEnabled());
+        DayItem item = makeItem(ItemKind::birthday, QStringLiteral("妈妈"), Day(1960, 3, 12));
+        item.remind = true;
+        f.open(item);
+        QVERIFY(f.remindBox()->isVisible() && f.remindBox()->isChecked());
+        QVERIFY(!f.permissionButton()->isVisible());
+    }
+
+    void failedValidationKeepsTheSheetOpen_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString() << QStringLiteral("标题不能为空");
+        QTest::newRow("blank") << QStringLiteral(" \t\n") << QStringLiteral("标题不能为空");
+        QTest::newRow("too long") << QString(201, QLatin1Char('x'))
+                                  << QStringLiteral("标题不能超过 200 个字符");
+    }
+    void failedValidationKeepsTheSheetOpen() {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.title()->setText(title);
+        QVERIFY(!f.validationLabel()->isVisible());
+
+        f.editor->save();
+        QCOMPARE(f.closed->count(), 0);
+        QVERIFY(f.validationLabel()->isVisible());
+        QCOMPARE(f.validationLabel()->text(), message);
+        QCOMPARE(f.validationLabel()->palette().color(QPalette::WindowText), ui::Ink::red());
+        QVERIFY(f.state->items().isEmpty());
+        QVERIFY(!QFile::exists(f.fixture.dataFile()));
+        QCOMPARE(f.state->error(), std::nullopt); // the editor reports it, not the state
+
+        // The message stays while the user corrects the title, until the next save.
+        f.title()->setText(QStringLiteral("好了"));
+        QVERIFY(f.validationLabel()->isVisible());
+        f.editor->save();
+        QCOMPARE(f.closed->count(), 1);
+        QCOMPARE(f.stored().items.value(0).title, QStringLiteral("好了"));
+    }
+
+    void notesOverTheLimitAreRefused() {
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.title()->setText(QStringLiteral("长备注"));
+        f.note()->setPlainText(QString(20001, QLatin1Char(' ')));
+        f.editor->save();
+        QCOMPARE(f.editor->validation(), QStringLiteral("备注不能超过 20000 个字符"));
+        QCOMPARE(f.closed->count(), 0);
+    }
+
+    void failedStoreKeepsTheSheetOpen() {
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.title()->setText(QStringLiteral("写不进去"));
+        // A directory where the data file belongs: the write fails for real.
+        QVERIFY(QDir().mkpath(f.fixture.dataFile()));
+
+        f.editor->save();
+        QCOMPARE(f.closed->count(), 0);
+        QVERIFY(f.state->error().has_value());
+        QVERIFY(f.state->error()->startsWith(QStringLiteral("保存未完成，原记录已保留。\n")));
+        QVERIFY(!f.validationLabel()->isVisible());
+        QCOMPARE(f.editor->draft().title, QStringLiteral("写不进去"));
+    }
+
+    void returnSavesAndEscapeCancels_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    }
+    void returnSavesAndEscapeCancels() {
+        QFETCH(int, key);
+        QFETCH(bool, saves);
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.title()->setText(QStringLiteral("键盘"));
+        QTest::keyClick(f.title(), Qt::Key(key));
+        QCOMPARE(f.closed->count(), 1);
+        QCOMPARE(f.state->items().size(), saves ? 1 : 0);
+        QCOMPARE(QFile::exists(f.fixture.dataFile()), saves);
+    }
+
+    void returnInsideTheNoteStartsANewLine() {
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.title()->setText(QStringLiteral("两行"));
+        f.more()->setExpanded(true);
+        QTest::keyClicks(f.note(), QStringLiteral("a"));
+        QTest::keyClick(f.note(), Qt::Key_Return);
+        QTest::keyClicks(f.note(), QStringLiteral("b"));
+        QCOMPARE(f.closed->count(), 0);
+        QCOMPARE(f.editor->draft().note, QStringLiteral("a\nb"));
+        QTest::keyClick(f.note(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(f.closed->count(), 1);
+        QCOMPARE(f.stored().items.value(0).note, QStringLiteral("a\nb"));
+    }
+
+    void returnDuringCompositionCommitsIt() {
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        QLineEdit* title = f.title();
+        QInputMethodEvent composing(QStringLiteral("zhongwen"), {});
+        QCoreApplication::sendEvent(title, &composing);
+
+        QTest::keyClick(title, Qt::Key_Return);
+        QCOMPARE(f.closed->count(), 0);
+        QVERIFY(f.state->items().isEmpty());
+        QCOMPARE(title->text(), QStringLiteral("zhongwen"));
+
+        // The input method's own commit of the chosen characters, then Return saves.
+        title->clear();
+        QCoreApplication::sendEvent(title, &composing);
+        QInputMethodEvent chosen;
+        chosen.setCommitString(QStringLiteral("中文"));
+        QCoreApplication::sendEvent(title, &chosen);
+        QTest::keyClick(title, Qt::Key_Return);
+        QCOMPARE(f.closed->count(), 1);
+        QCOMPARE(f.stored().items.value(0).title, QStringLiteral("中文"));
+    }
+
+    void compositionKeysStayInTheNote() {
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.more()->setExpanded(true);
+        QInputMethodEvent composing(QStringLiteral("bei"), {});
+        QCoreApplication::sendEvent(f.note(), &composing);
+        QTest::keyClick(f.note(), Qt::Key_Return);
+        QCOMPARE(f.editor->draft().note, QStringLiteral("bei")); // committed, no new line
+
+        QCoreApplication::sendEvent(f.note(), &composing);
+        QTest::keyClick(f.note(), Qt::Key_Escape); // ends the composition, not the sheet
+        QCOMPARE(f.closed->count(), 0);
+        QCOMPARE(f.editor->draft().note, QStringLiteral("bei"));
+    }
+
+    void readOnlyStateDisablesOnlySaving() {
+        EditorFixture f;
+        f.fixture.storeBytes("{ not json");
+        f.state = std::make_unique<AppState>(f.fixture.services());
+        QVERIFY(!f.state->canWrite());
+        f.state->edit(makeItem(ItemKind::task, QStringLiteral("只读")));
+        f.open(*f.state->editing());
+
+        QVERIFY(!f.saveButton()->isEnabled());
+        QVERIFY(f.title()->isEnabled() && f.dateSwitch()->isEnabled());
+        QTest::keyClick(f.title(), Qt::Key_Return);
+        QCOMPARE(f.closed->count(), 0);
+        QVERIFY(!f.validationLabel()->isVisible());
+        QCOMPARE(f.fixture.fileBytes(), QByteArray("{ not json"));
+        QTest::keyClick(f.title(), Qt::Key_Escape);
+        QCOMPARE(f.closed->count(), 1);
+    }
+
+    void closeControlsAskToClose_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("xmark") << QStringLiteral("closeButton");
+        QTest::newRow("取消") << QStringLiteral("cancelButton");
+    }
+    void closeControlsAskToClose() {
+        QFETCH(QString, button);
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.title()->setText(QStringLiteral("不要了"));
+        auto* control = f.editor->findChild<QAbstractButton*>(button);
+        QVERIFY(control);
+        control->click();
+        QCOMPARE(f.closed->count(), 1);
+        QVERIFY(f.state->items().isEmpty());
+        QCOMPARE(
+            f.editor->findChild<QAbstractButton*>(QStringLiteral("closeButton"))->accessibleName(),
+            QStringLiteral("取消编辑"));
+    }
+
+    void titleHasFocusOnceShownInASheet() {
+        EditorFixture f;
+        f.state->newItem(ItemKind::task);
+        QWidget window;
+        window.resize(600, 500);
+        window.show();
+        QDialog sheet(&window);
+        sheet.setWindowModality(Qt::WindowModal);
+        auto* layout = new QVBoxLayout(&sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* editor = new ItemEditor(*f.state, *f.state->editing(), &sheet);
+        layout->addWidget(editor);
+        connect(editor, &ItemEditor::closeRequested, &sheet, &QDialog::accept);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto* title = editor->findChild<QLineEdit*>(QStringLiteral("titleField"));
+        QTRY_COMPARE(sheet.focusWidget(), title);
+        QCOMPARE(sheet.width(), 430);
+
+        // Opening "更多" makes the sheet taller, closing it shorter again.
+        const int closedHeight = sheet.height();
+        editor->findChild<ui::DisclosureSection*>()->setExpanded(true);
+        QTRY_VERIFY(sheet.height() > closedHeight);
+        editor->findChild<ui::DisclosureSection*>()->setExpanded(false);
+        QTRY_COMPARE(sheet.height(), closedHeight);
+
+        // Return from the focused title goes to the form, not to the dialog's own handling.
+        QTest::keyClicks(title, QStringLiteral("abc"));
+        QTest::keyClick(title, Qt::Key_Return);
+        QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        QCOMPARE(f.state->items().value(0).title, QStringLiteral("abc"));
+    }
+};
+
+QTEST_MAIN(ItemEditorTest)
+#include "tst_editor.moc"

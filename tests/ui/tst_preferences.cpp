@@ -1,0 +1,191 @@
+#include "state/AppAppearance.h"
+#include "state/AppState.h"
+#include "support/TestServices.h"
+#include "ui/preferences/PreferencesView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+using namespace kelmo;
+using namespace kelmo::test;
+using kelmo::ui::PreferencesView;
+
+namespace {
+
+// Takes the URLs the view asks the desktop to open, instead of starting a file browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+struct PreferencesFixture {
+    PreferencesFixture() {
+        AppAppearance::setApplier([this](const QString& text) { applied << text; });
+    }
+    ~PreferencesFixture() { AppAppearance::setApplier({}); }
+
+    PreferencesView& open() {
+        state = std::make_unique<AppState>(fixture.services());
+        QCoreApplication::processEvents(); // the settings answer
+        view = std::make_unique<PreferencesView>(*state);
+        view->show();
+        return *view;
+    }
+
+    QComboBox* appearance() const { return view->findChild<QComboBox*>("appearanceChoice"); }
+    QLabel* enabledText() const { return view->findChild<QLabel*>("notificationsOn"); }
+    QPushButton* enableButton() const {
+        return view->findChild<QPushButton*>("enableNotifications");
+    }
+    QPushButton* openButton() const { return view->findChild<QPushButton*>("openDirectory"); }
+
+    StateFixture fixture;
+    QStringList applied;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<PreferencesView> view;
+};
+
+} // namespace
+
+class PreferencesViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setStyle(QStringLiteral("Fusion")); }
+
+    void fixedSizeAndTexts() {
+        PreferencesFixture f;
+        PreferencesView& view = f.open();
+        QCOMPARE(view.size(), QSize(390, 230));
+        QStringList options;
+        for (int i = 0; i < f.appearance()->count(); ++i)
+            options << f.appearance()->itemText(i);
+        QCOMPARE(options, (QStringList{QStringLiteral("自动"), QStringLiteral("浅色"),
+                                       QStringLiteral("深色")}));
+        QCOMPARE(view.findChild<QLabel*>("footer")->text(),
+                 QStringLiteral("栖页 1.0.0 · 数据仅保存在这台电脑"));
+    }
+
+    void popUpShowsTheStoredChoice_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing stored") << QString() << QStringLiteral("自动");
+        QTest::newRow("auto") << QStringLiteral("auto") << QStringLiteral("自动");
+        QTest::newRow("light") << QStringLiteral("light") << QStringLiteral("浅色");
+        QTest::newRow("dark") << QStringLiteral("dark") << QStringLiteral("深色");
+        QTest::newRow("other case") << QStringLiteral("Dark") << QStringLiteral("自动");
+    }
+    void popUpShowsTheStoredChoice() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        PreferencesFixture f;
+        if (!stored.isNull())
+            f.fixture.preferences->values.insert(QStringLiteral("appearance"), stored);
+        f.open();
+        QCOMPARE(f.appearance()->currentText(), shown);
+        // Showing a value stores nothing: an unknown text stays until the user chooses.
+        QVERIFY(f.fixture.preferences->writes.isEmpty());
+        QVERIFY(f.applied.isEmpty());
+    }
+
+    void choosingStoresAndApplies_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("自动") << 0 << QStringLiteral("auto");
+        QTest::newRow("浅色") << 1 << QStringLiteral("light");
+        QTest::newRow("深色") << 2 << QStringLiteral("dark");
+    }
+    void choosingStoresAndApplies() {
+        QFETCH(int, index);
+        QFETCH(QString, value);
+        PreferencesFixture f;
+        f.fixture.preferences->values.insert(QStringLiteral("appearance"), QStringLiteral("light"));
+        f.open();
+        f.appearance()->setCurrentIndex(index);
+        Q_EMIT f.appearance()->activated(index);
+        QCOMPARE(f.state->appearance(), value);
+        QCOMPARE(f.fixture.preferences->values.value(QStringLiteral("appearance")), value);
+        QCOMPARE(f.applied, QStringList{value});
+    }
+
+    void changeFromElsewhereShowsInThePopUp() {
+        PreferencesFixture f;
+        f.open();
+        f.state->setAppearance(QStringLiteral("dark"));
+        QTRY_COMPARE(f.appearance()->currentText(), QStringLiteral("深色"));
+    }
+
+    void notificationRowFlipsWhenGranted() {
+        PreferencesFixture f;
+        f.fixture.center->grants = true;
+        f.open();
+        QVERIFY(f.enableButton()->isVisible());
+        QVERIFY(!f.enabledText()->isVisible());
+
+        f.enableButton()->click();
+        QTRY_VERIFY(f.enabledText()->isVisible());
+        QVERIFY(!f.enableButton()->isVisible());
+        QCOMPARE(f.enabledText()->text(), QStringLiteral("已开启"));
+        QVERIFY(f.fixture.center->calls.contains(QStringLiteral("authorize:6")));
+    }
+
+    void refusedPermissionKeepsTheButton() {
+        PreferencesFixture f;
+        f.fixture.center->grants = false;
+        f.open();
+        f.enableButton()->click();
+        QTRY_COMPARE(f.state->feedback(), QStringLiteral("可在系统设置中开启栖页通知"));
+        QVERIFY(f.enableButton()->isVisible());
+    }
+
+    void alreadyEnabledShowsNoButton() {
+        PreferencesFixture f;
+        f.fixture.center->settingsAnswer = AuthorizationStatus::authorized;
+        f.open();
+        QTRY_VERIFY(f.enabledText()->isVisible());
+        QVERIFY(!f.enableButton()->isVisible());
+    }
+
+    void opensTheDataDirectory_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("writable") << false;
+        QTest::newRow("read-only") << true;
+    }
+    void opensTheDataDirectory() {
+        QFETCH(bool, readOnly);
+        UrlCatcher catcher;
+        PreferencesFixture f;
+        if (readOnly)
+            f.fixture.storeBytes("[]");
+        f.open();
+        QCOMPARE(f.state->canWrite(), !readOnly);
+        QVERIFY(f.openButton()->isEnabled());
+        f.openButton()->click();
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(f.fixture.dataDirectory)});
+    }
+
+    void relativeDataDirectoryOpensAsAbsolute() {
+        UrlCatcher catcher;
+        PreferencesFixture f;
+        f.fixture.environment->variables.insert(QStringLiteral("KELMO_DATA_DIR"),
+                                                QStringLiteral("relative/data"));
+        f.open();
+        f.openButton()->click();
+        QCOMPARE(catcher.opened,
+                 QList<QUrl>{QUrl::fromLocalFile(QDir::current().filePath("relative/data"))});
+    }
+};
+
+QTEST_MAIN(PreferencesViewTest)
+#include "tst_preferences.moc"
