@@ -1,9 +1,88 @@
 #include "ui/lists/ListContent.h"
 
 #include "state/AppState.h"
+#include "ui/StateObserver.h"
+#include "ui/lists/EmptyState.h"
+#include "ui/lists/ItemListView.h"
+#include "ui/style/Ink.h"
+
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace kelmo::ui {
 
-ListContent::ListContent(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {}
+namespace {
+constexpr ItemListView::Spacing kListSpacing{34, 15, 15};
+constexpr int kPadding = 34;
+constexpr int kEmptyTop = 70;
+} // namespace
+
+ListContent::ListContent(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    m_stack = new QStackedLayout(this);
+    m_list = new ItemListView(state, false, kListSpacing, this);
+    m_stack->addWidget(m_list);
+
+    m_emptyPage = new QWidget(this);
+    auto* emptyLayout = new QVBoxLayout(m_emptyPage);
+    emptyLayout->setContentsMargins(kPadding, kPadding + kEmptyTop, kPadding, kPadding);
+    emptyLayout->setSpacing(0);
+    m_empty = new EmptyState(m_emptyPage);
+    emptyLayout->addWidget(m_empty);
+    emptyLayout->addStretch(1);
+    m_stack->addWidget(m_emptyPage);
+
+    m_observer = new StateObserver(
+        state, [this] { stateChanged(); }, this);
+}
+
+bool ListContent::showsEmptyState() const {
+    return m_stack->currentWidget() == m_emptyPage;
+}
+
+void ListContent::stateChanged() {
+    // A hidden list (the calendar section is showing) catches up when it is shown again.
+    if (isVisible())
+        refresh();
+    else
+        m_stale = true;
+}
+
+void ListContent::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_observer->flush();
+    if (m_stale)
+        refresh();
+}
+
+void ListContent::refresh() {
+    m_stale = false;
+    const AppSection section = m_state.section();
+    if (section == AppSection::calendar)
+        return;
+    const QString query = m_state.query();
+    const bool newView = section != m_shownSection || query != m_shownQuery;
+    m_shownSection = section;
+    m_shownQuery = query;
+
+    const QList<DayItem> items = m_state.visibleItems();
+    if (items.isEmpty()) {
+        m_list->setItems({}, true);
+        const ItemKind kind =
+            section == AppSection::anniversaries ? ItemKind::anniversary : ItemKind::task;
+        AppState* state = &m_state;
+        m_empty->setContent(listEmptyState(section, query),
+                            [state, kind] { state->newItem(kind, std::nullopt); });
+        m_stack->setCurrentWidget(m_emptyPage);
+    } else {
+        m_list->setItems(items, newView);
+        m_stack->setCurrentWidget(m_list);
+    }
+}
+
+void ListContent::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Ink::page());
+}
 
 } // namespace kelmo::ui

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "state/AppSection.h"
+
+#include <QString>
 #include <QWidget>
+
+class QStackedLayout;
 
 namespace kelmo {
 class AppState;
 }
 
 namespace kelmo::ui {
+
+class EmptyState;
+class ItemListView;
+class StateObserver;
 
 // The tasks, anniversaries and completed sections: a lazily built list of item rows, or the
 // section's empty state.
@@ -15,8 +24,29 @@ class ListContent : public QWidget {
 public:
     explicit ListContent(AppState& state, QWidget* parent = nullptr);
 
+    ItemListView* list() const { return m_list; }
+    EmptyState* emptyState() const { return m_empty; }
+    bool showsEmptyState() const;
+
+    // Re-reads the state now (the view also does this by itself after each change).
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void stateChanged();
+
     AppState& m_state;
+    StateObserver* m_observer;
+    QStackedLayout* m_stack;
+    ItemListView* m_list;
+    QWidget* m_emptyPage;
+    EmptyState* m_empty;
+    bool m_stale = true;
+    AppSection m_shownSection = AppSection::calendar;
+    QString m_shownQuery;
 };
 
 } // namespace kelmo::ui

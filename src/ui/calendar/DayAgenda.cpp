@@ -1,0 +1,78 @@
+#include "ui/calendar/DayAgenda.h"
+
+#include "state/AppState.h"
+#include "ui/calendar/DayTexts.h"
+#include "ui/lists/Divider.h"
+#include "ui/lists/EmptyState.h"
+#include "ui/lists/InkLabel.h"
+#include "ui/lists/ItemListView.h"
+#include "ui/style/Ink.h"
+#include "ui/style/Typography.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace kelmo::ui {
+
+namespace {
+constexpr int kWidth = 292;
+constexpr int kPadding = 26;
+constexpr int kWeekdayGap = 6;
+constexpr int kDividerGap = 22;
+constexpr ItemListView::Spacing kRowSpacing{0, 10, 10};
+} // namespace
+
+DayAgenda::DayAgenda(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    setFixedWidth(kWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setSpacing(0);
+
+    m_heading = new InkLabel(Type::display(28), &Ink::primary, this);
+    m_heading->setSingleLine(true);
+    layout->addWidget(m_heading);
+    layout->addSpacing(kWeekdayGap);
+    m_weekday = new InkLabel(Type::system(12), &Ink::secondary, this);
+    m_weekday->setSingleLine(true);
+    layout->addWidget(m_weekday);
+    layout->addSpacing(kDividerGap);
+    layout->addWidget(new Divider(Qt::Horizontal, this));
+    layout->addSpacing(kDividerGap);
+
+    auto* body = new QWidget(this);
+    m_stack = new QStackedLayout(body);
+    m_list = new ItemListView(state, true, kRowSpacing, body);
+    m_stack->addWidget(m_list);
+    m_emptyPage = new QWidget(body);
+    auto* emptyLayout = new QVBoxLayout(m_emptyPage);
+    emptyLayout->setContentsMargins(0, 0, 0, 0);
+    m_empty = new EmptyState(m_emptyPage);
+    emptyLayout->addWidget(m_empty);
+    emptyLayout->addStretch(1);
+    m_stack->addWidget(m_emptyPage);
+    layout->addWidget(body, 1);
+}
+
+bool DayAgenda::showsEmptyState() const {
+    return m_stack->currentWidget() == m_emptyPage;
+}
+
+void DayAgenda::refresh() {
+    const Day selected = m_state.selectedDay();
+    m_heading->setText(monthDayText(selected));
+    m_weekday->setText(weekday(selected, m_state.calendar()));
+
+    const QList<DayItem> items = m_state.visibleItems();
+    if (items.isEmpty()) {
+        m_list->setItems({}, true);
+        AppState* state = &m_state;
+        m_empty->setContent(agendaEmptyState(),
+                            [state] { state->newItem(ItemKind::task, state->selectedDay()); });
+        m_stack->setCurrentWidget(m_emptyPage);
+    } else {
+        m_list->setItems(items, false);
+        m_stack->setCurrentWidget(m_list);
+    }
+}
+
+} // namespace kelmo::ui

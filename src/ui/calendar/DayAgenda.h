@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace kelmo {
+class AppState;
+}
+
+namespace kelmo::ui {
+
+class EmptyState;
+class InkLabel;
+class ItemListView;
+
+// The right column of the calendar: the selected day as a heading, its weekday, and the
+// day's items as compact rows, or an empty state that offers to add one.
+class DayAgenda : public QWidget {
+    Q_OBJECT
+public:
+    explicit DayAgenda(AppState& state, QWidget* parent = nullptr);
+
+    void refresh();
+
+    InkLabel* heading() const { return m_heading; }
+    InkLabel* weekdayLine() const { return m_weekday; }
+    ItemListView* list() const { return m_list; }
+    EmptyState* emptyState() const { return m_empty; }
+    bool showsEmptyState() const;
+
+private:
+    AppState& m_state;
+    InkLabel* m_heading;
+    InkLabel* m_weekday;
+    QStackedLayout* m_stack;
+    ItemListView* m_list;
+    QWidget* m_emptyPage;
+    EmptyState* m_empty;
+};
+
+} // namespace kelmo::ui

@@ -1,0 +1,171 @@
+#include "ui/calendar/MonthGrid.h"
+
+#include "model/DayLogic.h"
+#include "state/AppState.h"
+#include "ui/calendar/DayCell.h"
+#include "ui/calendar/DayTexts.h"
+#include "ui/calendar/MonthCells.h"
+#include "ui/style/Ink.h"
+#include "ui/style/Typography.h"
+
+#include <QPainter>
+#include <QSet>
+#include <cmath>
+
+namespace kelmo::ui {
+
+namespace {
+constexpr int kColumns = 7;
+constexpr int kColumnGap = 4;
+constexpr int kRowGap = 6;
+constexpr int kCellHeight = 43;
+constexpr int kHeaderGap = 12;
+constexpr int kMaxCells = 37;
+const char16_t* const kWeekdays[kColumns] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
+
+QFont headerFont() {
+    return Type::system(11);
+}
+} // namespace
+
+MonthGrid::MonthGrid(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    for (int i = 0; i < kMaxCells; ++i) {
+        auto* cell = new DayCell(this);
+        cell->hide();
+        connect(cell, &QAbstractButton::clicked, this,
+                [this, cell] { m_state.setSelectedDay(cell->day()); });
+        connect(cell, &DayCell::focusMoveRequested, this,
+                [this, cell](int offset) { moveFocus(cell, offset); });
+        m_pool << cell;
+    }
+}
+
+void MonthGrid::refresh() {
+    const Calendar calendar = m_state.calendar();
+    const Day today = m_state.currentDay();
+    const Day selected = m_state.selectedDay();
+    const Day month = m_state.month();
+    m_cells = monthCells(month, calendar);
+
+    // The days of this month on which something falls, from the whole document: an item falls
+    // on at most one day of a year (a task on its day, a yearly day on its occurrence from the
+    // first of January), so one look per item suffices, confirmed by the state's own rule.
+    QSet<Day> marked;
+    const Day newYear(month.year, 1, 1);
+    for (const DayItem& item : m_state.items()) {
+        if (item.isCompleted())
+            continue;
+        const std::optional<Day> candidate =
+            item.kind == ItemKind::task ? item.day
+                                        : DayLogic::nextOccurrence(item, newYear, calendar);
+        if (candidate && candidate->year == month.year && candidate->month == month.month &&
+            !marked.contains(*candidate) && m_state.occurs(item, *candidate))
+            marked.insert(*candidate);
+    }
+
+    DayCell* tabStop = nullptr;
+    DayCell* firstDay = nullptr;
+    for (int i = 0; i < kMaxCells; ++i) {
+        DayCell* cell = m_pool[i];
+        const bool shown = i < m_cells.size() && m_cells[i].has_value();
+        if (!shown) {
+            if (cell->hasFocus())
+                cell->clearFocus();
+            cell->hide();
+            continue;
+        }
+        const Day& day = *m_cells[i];
+        cell->setDay(day, day == today, day == selected, marked.contains(day));
+        if (!firstDay)
+            firstDay = cell;
+        if (day == selected)
+            tabStop = cell;
+        cell->show();
+    }
+    if (!tabStop)
+        tabStop = firstDay;
+    for (DayCell* cell : std::as_const(m_pool))
+        cell->setFocusPolicy(cell == tabStop ? Qt::TabFocus : Qt::NoFocus);
+
+    setAccessibleName(monthTitle(month));
+    placeCells();
+    updateGeometry();
+    update();
+}
+
+DayCell* MonthGrid::cellFor(const Day& day) const {
+    for (qsizetype i = 0; i < m_cells.size() && i < m_pool.size(); ++i) {
+        if (m_cells[i] == day)
+            return m_pool[i];
+    }
+    return nullptr;
+}
+
+QList<DayCell*> MonthGrid::dayCells() const {
+    QList<DayCell*> cells;
+    for (qsizetype i = 0; i < m_cells.size() && i < m_pool.size(); ++i) {
+        if (m_cells[i])
+            cells << m_pool[i];
+    }
+    return cells;
+}
+
+int MonthGrid::rowCount() const {
+    return int((m_cells.size() + kColumns - 1) / kColumns);
+}
+
+int MonthGrid::headerHeight() const {
+    return QFontMetrics(headerFont()).height();
+}
+
+QSize MonthGrid::sizeHint() const {
+    const int rows = rowCount();
+    int height = headerHeight();
+    if (rows > 0)
+        height += kHeaderGap + rows * kCellHeight + (rows - 1) * kRowGap;
+    return QSize(kColumns * 40 + (kColumns - 1) * kColumnGap, height);
+}
+
+QSize MonthGrid::minimumSizeHint() const {
+    return QSize(kColumns * 10 + (kColumns - 1) * kColumnGap, sizeHint().height());
+}
+
+void MonthGrid::resizeEvent(QResizeEvent*) {
+    placeCells();
+}
+
+void MonthGrid::placeCells() {
+    const qreal columnWidth = (width() - (kColumns - 1) * kColumnGap) / qreal(kColumns);
+    const int top = headerHeight() + kHeaderGap;
+    for (qsizetype i = 0; i < m_cells.size() && i < m_pool.size(); ++i) {
+        const int column = int(i % kColumns);
+        const int row = int(i / kColumns);
+        const int left = int(std::lround(column * (columnWidth + kColumnGap)));
+        const int right = int(std::lround(column * (columnWidth + kColumnGap) + columnWidth));
+        m_pool[i]->setGeometry(left, top + row * (kCellHeight + kRowGap), right - left,
+                               kCellHeight);
+    }
+}
+
+void MonthGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(headerFont());
+    painter.setPen(Ink::secondary());
+    const qreal columnWidth = (width() - (kColumns - 1) * kColumnGap) / qreal(kColumns);
+    for (int column = 0; column < kColumns; ++column) {
+        const QRectF box(column * (columnWidth + kColumnGap), 0, columnWidth, headerHeight());
+        painter.drawText(box, Qt::AlignCenter, QString::fromUtf16(kWeekdays[column]));
+    }
+}
+
+void MonthGrid::moveFocus(DayCell* from, int offset) {
+    const qsizetype index = m_pool.indexOf(from);
+    const qsizetype target = index + offset;
+    if (index < 0 || target < 0 || target >= m_cells.size() || !m_cells[target])
+        return;
+    m_pool[target]->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace kelmo::ui

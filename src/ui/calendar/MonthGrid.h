@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/Day.h"
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+namespace kelmo {
+class AppState;
+}
+
+namespace kelmo::ui {
+
+class DayCell;
+
+// The weekday header ("一" to "日", Monday first) over the day cells of the displayed month.
+// Only the selected day is a Tab stop; the arrow keys move between days.
+class MonthGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit MonthGrid(AppState& state, QWidget* parent = nullptr);
+
+    // Re-reads the month, today, the selected day and the items from the state.
+    void refresh();
+
+    // The cells of the displayed month, blanks included (as nothing).
+    const QList<std::optional<Day>>& cells() const { return m_cells; }
+    // The cell widget of `day`, or nothing when the day is not shown.
+    DayCell* cellFor(const Day& day) const;
+    QList<DayCell*> dayCells() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int rowCount() const;
+    int headerHeight() const;
+    void placeCells();
+    void moveFocus(DayCell* from, int offset);
+
+    AppState& m_state;
+    QList<std::optional<Day>> m_cells;
+    QList<DayCell*> m_pool; // one per possible cell position
+};
+
+} // namespace kelmo::ui

@@ -1,0 +1,90 @@
+#include "ui/calendar/UpcomingEntry.h"
+
+#include "ui/style/Ink.h"
+#include "ui/style/Typography.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace kelmo::ui {
+
+namespace {
+constexpr int kLineGap = 5;
+constexpr int kCountdownGap = 8;
+
+QFont titleFont() {
+    return Type::system(14);
+}
+QFont kindFont() {
+    return Type::system(11);
+}
+QFont countdownFont() {
+    return Type::system(15, Type::Weight::medium);
+}
+} // namespace
+
+UpcomingEntry::UpcomingEntry(QWidget* parent) : PlainButton(parent) {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setFocusRadius(6);
+}
+
+void UpcomingEntry::setEntry(const DayItem& item, const QString& countdown) {
+    m_item = item;
+    m_countdown = countdown;
+    QString name = item.title + QStringLiteral("，") + title(item.kind);
+    if (!countdown.isEmpty())
+        name += QStringLiteral("，") + countdown;
+    setAccessibleName(name);
+    updateGeometry();
+    update();
+}
+
+UpcomingEntry::Layout UpcomingEntry::layoutFor(int width) const {
+    Layout layout;
+    layout.countdownWidth =
+        m_countdown.isEmpty() ? 0 : QFontMetricsF(countdownFont()).horizontalAdvance(m_countdown);
+    const qreal room = layout.countdownWidth > 0 ? layout.countdownWidth + kCountdownGap : 0;
+    layout.title = TextBlock(m_item.title, titleFont(), std::max<qreal>(1, width - room));
+    const int textHeight =
+        int(std::ceil(layout.title.size().height())) + kLineGap + QFontMetrics(kindFont()).height();
+    layout.height = std::max(textHeight, QFontMetrics(countdownFont()).height());
+    return layout;
+}
+
+int UpcomingEntry::heightForWidth(int width) const {
+    return layoutFor(width).height;
+}
+
+QSize UpcomingEntry::sizeHint() const {
+    return QSize(240, heightForWidth(std::max(width(), 240)));
+}
+
+QSize UpcomingEntry::minimumSizeHint() const {
+    return QSize(80, heightForWidth(80));
+}
+
+void UpcomingEntry::paintLabel(QPainter& painter, const QRect& area, const QColor&) {
+    const Layout layout = layoutFor(area.width());
+    const qreal dim = isDown() ? 0.55 : 1.0;
+    painter.setPen(Ink::withOpacity(Ink::primary(), dim));
+    painter.setFont(titleFont());
+    layout.title.draw(painter, area.topLeft());
+
+    const QFontMetrics kind(kindFont());
+    painter.setFont(kindFont());
+    painter.setPen(Ink::withOpacity(Ink::secondary(), dim));
+    const int kindTop = area.top() + int(std::ceil(layout.title.size().height())) + kLineGap;
+    painter.drawText(QPoint(area.left(), kindTop + kind.ascent()), title(m_item.kind));
+
+    if (!m_countdown.isEmpty()) {
+        // On the first text baseline of the title.
+        painter.setFont(countdownFont());
+        painter.setPen(Ink::withOpacity(Ink::accent(), dim));
+        const qreal baseline = area.top() + layout.title.firstBaseline();
+        painter.drawText(QPointF(area.right() + 1 - layout.countdownWidth, baseline), m_countdown);
+    }
+}
+
+} // namespace kelmo::ui

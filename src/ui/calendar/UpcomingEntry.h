@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/DayItem.h"
+#include "ui/lists/PlainButton.h"
+#include "ui/lists/TextBlock.h"
+
+namespace kelmo::ui {
+
+// One entry of the upcoming-days panel: the item's title over its kind, and the countdown to
+// its next occurrence on the right. Pressing it opens the item.
+class UpcomingEntry : public PlainButton {
+    Q_OBJECT
+public:
+    explicit UpcomingEntry(QWidget* parent = nullptr);
+
+    // `countdown` is empty when the item has no next occurrence.
+    void setEntry(const DayItem& item, const QString& countdown);
+    const DayItem& item() const { return m_item; }
+    const QString& countdownText() const { return m_countdown; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintLabel(QPainter& painter, const QRect& area, const QColor& color) override;
+
+private:
+    struct Layout {
+        TextBlock title;
+        qreal countdownWidth = 0;
+        int height = 0;
+    };
+    Layout layoutFor(int width) const;
+
+    DayItem m_item;
+    QString m_countdown;
+};
+
+} // namespace kelmo::ui

@@ -1,0 +1,45 @@
+#include "ui/lists/DeleteConfirmation.h"
+
+#include "ui/style/Ink.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kelmo::ui {
+
+QString deleteQuestion(const QString& title) {
+    return QStringLiteral("删除“") + title + QStringLiteral("”？");
+}
+
+QMessageBox* confirmDeletion(QWidget* anchor, const QString& title, std::function<void()> onDelete,
+                             std::function<void()> onClose) {
+    // The question belongs to the window, not to the row: a list may recycle the row while the
+    // question is open, and the item to delete is the one asked about.
+    auto* box = new QMessageBox(anchor->window());
+    box->setObjectName(QStringLiteral("delete-confirmation"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(deleteQuestion(title));
+    box->setText(deleteQuestion(title));
+    box->setInformativeText(QStringLiteral("此操作会移除这条记录。"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    QPalette palette = remove->palette();
+    palette.setColor(QPalette::ButtonText, Ink::red());
+    remove->setPalette(palette);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box, [box, remove, onDelete, onClose] {
+        const bool confirmed = box->clickedButton() == remove;
+        if (onClose)
+            onClose();
+        if (confirmed && onDelete)
+            onDelete();
+    });
+    box->open();
+    return box;
+}
+
+} // namespace kelmo::ui

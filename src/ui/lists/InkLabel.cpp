@@ -1,0 +1,89 @@
+#include "ui/lists/InkLabel.h"
+
+#include "ui/style/Ink.h"
+
+#include <QPainter>
+
+namespace kelmo::ui {
+
+namespace {
+constexpr int kUnbounded = 1 << 20;
+}
+
+InkLabel::InkLabel(QWidget* parent) : QLabel(parent), m_color(&Ink::primary) {
+    setTextFormat(Qt::PlainText);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+InkLabel::InkLabel(const QFont& font, std::function<QColor()> color, QWidget* parent)
+    : InkLabel(parent) {
+    setFont(font);
+    setColor(std::move(color));
+}
+
+void InkLabel::setColor(std::function<QColor()> color) {
+    m_color = std::move(color);
+    update();
+}
+
+void InkLabel::setMaxLines(int lines) {
+    m_maxLines = lines;
+    m_blockWidth = -1;
+    updateGeometry();
+    update();
+}
+
+void InkLabel::setSingleLine(bool singleLine) {
+    m_singleLine = singleLine;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(!singleLine);
+    setSizePolicy(policy);
+    m_blockWidth = -1;
+    updateGeometry();
+    update();
+}
+
+const TextBlock& InkLabel::block(int width) const {
+    const int layoutWidth = width;
+    if (layoutWidth != m_blockWidth || m_blockText != text() || m_blockFont != font()) {
+        m_block = TextBlock(text(), font(), layoutWidth, m_singleLine ? 1 : m_maxLines);
+        m_blockText = text();
+        m_blockFont = font();
+        m_blockWidth = layoutWidth;
+    }
+    return m_block;
+}
+
+QSize InkLabel::sizeHint() const {
+    const QSizeF natural = block(kUnbounded).size();
+    return QSize(int(natural.width()) + 1, int(natural.height()));
+}
+
+QSize InkLabel::minimumSizeHint() const {
+    if (m_singleLine)
+        return sizeHint();
+    return QSize(0, block(kUnbounded).size().toSize().height());
+}
+
+int InkLabel::heightForWidth(int width) const {
+    return int(block(std::max(width, 1)).size().height());
+}
+
+void InkLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(m_color ? m_color() : Ink::primary());
+    painter.setFont(font());
+    const QRect area = contentsRect();
+    const TextBlock& text = block(area.width());
+    qreal top = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        top += (area.height() - text.size().height()) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        top += area.height() - text.size().height();
+    text.draw(painter, QPointF(area.left(), top), alignment(), area.width());
+}
+
+} // namespace kelmo::ui

@@ -1,0 +1,226 @@
+#include "ui/lists/ItemRow.h"
+
+#include "state/AppState.h"
+#include "ui/lists/DeleteConfirmation.h"
+#include "ui/lists/InkLabel.h"
+#include "ui/lists/ItemRowMetrics.h"
+#include "ui/lists/PlainButton.h"
+#include "ui/lists/TitleButton.h"
+#include "ui/style/Ink.h"
+#include "ui/style/Symbols.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+
+namespace kelmo::ui {
+
+namespace {
+InkLabel* statusLabel(const QFont& font, std::function<QColor()> color, QWidget* parent) {
+    auto* label = new InkLabel(font, std::move(color), parent);
+    label->setSingleLine(true);
+    return label;
+}
+} // namespace
+
+ItemRow::ItemRow(AppState& state, bool compact, QWidget* parent)
+    : QWidget(parent), m_state(state), m_compact(compact) {
+    m_completion = new PlainButton(this);
+    m_completion->setBox(QSize(RowMetrics::markBox, RowMetrics::markBox));
+    m_completion->setFocusRadius(RowMetrics::markBox / 2.0);
+    connect(m_completion, &QAbstractButton::clicked, this,
+            [this] { m_state.toggleCompleted(m_item); });
+
+    m_title = new TitleButton(this);
+    connect(m_title, &QAbstractButton::clicked, this, [this] { m_state.edit(m_item); });
+
+    m_statusText = statusLabel(RowMetrics::statusFont(), &Ink::secondary, this);
+    m_date = statusLabel(RowMetrics::statusFont(), &Ink::secondary, this);
+    m_countdown = statusLabel(
+        RowMetrics::countdownFont(),
+        [this] { return m_status.overdue ? Ink::orange() : Ink::accent(); }, this);
+    m_elapsed = statusLabel(RowMetrics::statusFont(), &Ink::secondary, this);
+    m_note = new InkLabel(RowMetrics::noteFont(), &Ink::secondary, this);
+    m_note->setMaxLines(RowMetrics::noteLines);
+    m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_actions = new PlainButton(this);
+    m_actions->setSymbol(QStringLiteral("ellipsis"), RowMetrics::menuGlyph);
+    m_actions->setBox(QSize(RowMetrics::menuBox, RowMetrics::menuBox));
+    m_actions->setColor(&Ink::secondary);
+    m_actions->setFocusRadius(5);
+    m_menu = new QMenu(this);
+    m_editAction = m_menu->addAction(QStringLiteral("编辑"));
+    m_importantAction = m_menu->addAction(QString());
+    m_completeAction = m_menu->addAction(QString());
+    m_menu->addSeparator();
+    m_deleteAction = m_menu->addAction(QStringLiteral("删除"));
+    connect(m_editAction, &QAction::triggered, this, [this] { m_state.edit(m_item); });
+    connect(m_importantAction, &QAction::triggered, this,
+            [this] { m_state.toggleImportant(m_item); });
+    connect(m_completeAction, &QAction::triggered, this,
+            [this] { m_state.toggleCompleted(m_item); });
+    connect(m_deleteAction, &QAction::triggered, this, &ItemRow::askToDelete);
+    connect(m_actions, &QAbstractButton::clicked, this,
+            [this] { m_menu->popup(m_actions->mapToGlobal(QPoint(0, m_actions->height() + 2))); });
+
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QAbstractButton* ItemRow::completionButton() const {
+    return m_item.kind == ItemKind::task ? m_completion : nullptr;
+}
+QAbstractButton* ItemRow::titleButton() const {
+    return m_title;
+}
+QAbstractButton* ItemRow::actionsButton() const {
+    return m_actions;
+}
+
+QList<QWidget*> ItemRow::focusChain() const {
+    QList<QWidget*> chain;
+    if (m_item.kind == ItemKind::task)
+        chain << m_completion;
+    chain << m_title << m_actions;
+    return chain;
+}
+
+void ItemRow::setItem(const DayItem& item) {
+    const ItemStatus status = itemStatus(item, m_state.currentDay(), m_state.calendar());
+    m_item = item;
+    m_status = status;
+    m_hasItem = true;
+
+    const bool task = item.kind == ItemKind::task;
+    const bool completed = item.isCompleted();
+    m_completion->setVisible(task);
+    if (task) {
+        m_completion->setSymbol(completed ? QStringLiteral("checkmark.circle.fill")
+                                          : QStringLiteral("circle"),
+                                RowMetrics::completionGlyph);
+        m_completion->setColor(completed ? &Ink::accent : &Ink::secondary);
+        m_completion->setAccessibleName(completed ? QStringLiteral("恢复") + item.title +
+                                                        QStringLiteral("为待办")
+                                                  : QStringLiteral("完成") + item.title);
+    }
+    m_title->setColor(completed ? &Ink::secondary : &Ink::primary);
+    m_actions->setAccessibleName(item.title + QStringLiteral("的更多操作"));
+
+    const bool dated = status.kind == ItemStatus::Kind::dated;
+    m_statusText->setVisible(!dated);
+    m_date->setVisible(dated);
+    m_countdown->setVisible(dated);
+    if (dated) {
+        m_date->setText(status.date);
+        m_countdown->setText(status.countdown);
+    } else {
+        m_statusText->setText(statusText(status.kind));
+    }
+    m_elapsed->setVisible(status.elapsedDays.has_value());
+    if (status.elapsedDays)
+        m_elapsed->setText(elapsedText(*status.elapsedDays));
+    m_note->setVisible(!item.note.isEmpty());
+    m_note->setText(item.note);
+
+    m_importantAction->setText(item.important ? QStringLiteral("取消重要标记")
+                                              : QStringLiteral("标记重要"));
+    m_completeAction->setVisible(task);
+    m_completeAction->setText(completed ? QStringLiteral("恢复为待办")
+                                        : QStringLiteral("标记完成"));
+
+    m_laidOutWidth = -1;
+    layoutChildren(width());
+    updateGeometry();
+    update();
+}
+
+int ItemRow::heightForWidth(int width) const {
+    const_cast<ItemRow*>(this)->layoutChildren(width);
+    return m_height;
+}
+
+QSize ItemRow::sizeHint() const {
+    return QSize(360, heightForWidth(std::max(width(), 360)));
+}
+
+void ItemRow::resizeEvent(QResizeEvent*) {
+    layoutChildren(width());
+}
+
+void ItemRow::layoutChildren(int width) {
+    if (width == m_laidOutWidth || !m_hasItem)
+        return;
+    m_laidOutWidth = width;
+    const int left = RowMetrics::textColumnLeft();
+    const int columnWidth = RowMetrics::textColumnWidth(width);
+
+    m_completion->setGeometry(0, 0, RowMetrics::markBox, RowMetrics::markBox);
+    const QSize title =
+        m_title->setTitle(m_item.title, RowMetrics::titleFont(m_compact, m_item.isCompleted()),
+                          m_item.important, columnWidth);
+    m_title->setGeometry(left, 0, std::min(title.width(), columnWidth), title.height());
+    int y = title.height() + RowMetrics::lineSpacing;
+
+    if (m_status.kind == ItemStatus::Kind::dated) {
+        const QSize date = m_date->sizeHint();
+        const QSize countdown = m_countdown->sizeHint();
+        const int lineHeight = std::max(date.height(), countdown.height());
+        m_date->setGeometry(left, y + (lineHeight - date.height()) / 2, date.width(),
+                            date.height());
+        const int countdownLeft = left + date.width() + RowMetrics::statusSpacing;
+        m_countdown->setGeometry(countdownLeft, y + (lineHeight - countdown.height()) / 2,
+                                 std::min(countdown.width(), left + columnWidth - countdownLeft),
+                                 countdown.height());
+        y += lineHeight;
+    } else {
+        const QSize text = m_statusText->sizeHint();
+        m_statusText->setGeometry(left, y, text.width(), text.height());
+        y += text.height();
+    }
+    if (m_status.elapsedDays) {
+        y += RowMetrics::lineSpacing;
+        const QSize text = m_elapsed->sizeHint();
+        m_elapsed->setGeometry(left, y, std::min(text.width(), columnWidth), text.height());
+        y += text.height();
+    }
+    if (!m_item.note.isEmpty()) {
+        y += RowMetrics::lineSpacing;
+        const int height = m_note->heightForWidth(columnWidth);
+        m_note->setGeometry(left, y, columnWidth, height);
+        y += height;
+    }
+    m_actions->setGeometry(width - RowMetrics::menuBox, 0, RowMetrics::menuBox,
+                           RowMetrics::menuBox);
+    m_height = std::max(RowMetrics::minimumHeight, y);
+}
+
+void ItemRow::paintEvent(QPaintEvent*) {
+    if (!m_hasItem || m_item.kind == ItemKind::task)
+        return;
+    // Birthdays and anniversaries show a mark that is neither a control nor a label.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Ink::accent());
+    painter.setFont(Symbols::font(RowMetrics::kindGlyph));
+    const QString symbol =
+        m_item.kind == ItemKind::birthday ? QStringLiteral("gift") : QStringLiteral("sparkles");
+    painter.drawText(QRect(0, 0, RowMetrics::markBox, RowMetrics::markBox), Qt::AlignCenter,
+                     Symbols::glyph(symbol));
+}
+
+void ItemRow::askToDelete() {
+    m_confirmDelete = true;
+    const DayItem item = m_item;
+    QPointer<ItemRow> self(this);
+    AppState* state = &m_state;
+    confirmDeletion(
+        this, item.title, [state, item] { state->remove(item); },
+        [self] {
+            if (self)
+                self->m_confirmDelete = false;
+        });
+}
+
+} // namespace kelmo::ui

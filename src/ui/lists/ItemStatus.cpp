@@ -1,0 +1,46 @@
+#include "ui/lists/ItemStatus.h"
+
+#include "model/DayLogic.h"
+#include "ui/calendar/Countdown.h"
+#include "ui/calendar/DayTexts.h"
+
+namespace kelmo::ui {
+
+ItemStatus itemStatus(const DayItem& item, const Day& today, const Calendar& calendar) {
+    ItemStatus status;
+    if (item.isCompleted()) {
+        status.kind = ItemStatus::Kind::completed;
+    } else if (const std::optional<Day> next = DayLogic::nextOccurrence(item, today, calendar)) {
+        status.kind = ItemStatus::Kind::dated;
+        status.date = dottedDate(*next);
+        const qint64 days = DayLogic::days(*next, today, calendar);
+        status.countdown = countdown(days);
+        status.overdue = days < 0;
+    } else {
+        status.kind = ItemStatus::Kind::undated;
+    }
+    if (item.kind == ItemKind::anniversary) {
+        const std::optional<qint64> elapsed = DayLogic::elapsed(item, today, calendar);
+        if (elapsed && *elapsed >= 0)
+            status.elapsedDays = elapsed;
+    }
+    return status;
+}
+
+QString statusText(ItemStatus::Kind kind) {
+    switch (kind) {
+    case ItemStatus::Kind::completed:
+        return QStringLiteral("已完成");
+    case ItemStatus::Kind::undated:
+        return QStringLiteral("未定日期");
+    case ItemStatus::Kind::dated:
+        break;
+    }
+    return {};
+}
+
+QString elapsedText(qint64 days) {
+    return QStringLiteral("已经 ") + QString::number(days) + QStringLiteral(" 天");
+}
+
+} // namespace kelmo::ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/Calendar.h"
+#include "model/Day.h"
+#include "model/DayItem.h"
+
+#include <QString>
+#include <optional>
+
+namespace kelmo::ui {
+
+// What an item row says under its title, computed from the item and today's date.
+struct ItemStatus {
+    enum class Kind { completed, undated, dated };
+    Kind kind = Kind::undated;
+    // For a dated item: its next occurrence as "2025.03.08" and its countdown phrase.
+    QString date;
+    QString countdown;
+    bool overdue = false;
+    // For an anniversary that has begun: the days since its start day.
+    std::optional<qint64> elapsedDays;
+};
+
+ItemStatus itemStatus(const DayItem& item, const Day& today, const Calendar& calendar);
+
+// "已完成" or "未定日期" for the two single-text statuses.
+QString statusText(ItemStatus::Kind kind);
+// "已经 N 天".
+QString elapsedText(qint64 days);
+
+} // namespace kelmo::ui

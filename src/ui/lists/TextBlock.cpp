@@ -1,0 +1,101 @@
+#include "ui/lists/TextBlock.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextOption>
+#include <cmath>
+
+namespace kelmo::ui {
+
+namespace {
+// QTextLayout breaks lines only at Unicode line separators.
+QString withLineSeparators(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\n', QChar::LineSeparator);
+    text.replace(u'\r', QChar::LineSeparator);
+    return text;
+}
+
+QString singleLine(QString text) {
+    text.replace(QChar::LineSeparator, u' ');
+    return text;
+}
+} // namespace
+
+TextBlock::TextBlock(const QString& text, const QFont& font, qreal width, int maxLines)
+    : m_layout(std::make_shared<QTextLayout>(withLineSeparators(text), font)), m_font(font) {
+    width = std::max<qreal>(width, 1);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    m_layout->setTextOption(option);
+    m_layout->setCacheEnabled(true);
+
+    const QFontMetricsF metrics(font);
+    qreal y = 0;
+    qreal widest = 0;
+    m_layout->beginLayout();
+    for (;;) {
+        QTextLine line = m_layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        ++m_lineCount;
+        if (maxLines > 0 && m_lineCount == maxLines) {
+            // Is there anything after this line? Then this line shows the rest, elided.
+            const int restStart = line.textStart();
+            const int restEnd = line.textStart() + line.textLength();
+            if (restEnd < m_layout->text().size()) {
+                const QString rest = singleLine(m_layout->text().mid(restStart));
+                m_elidedLast = metrics.elidedText(rest, Qt::ElideRight, width);
+                m_elidedWidth = metrics.horizontalAdvance(m_elidedLast);
+                m_elidedY = y;
+                widest = std::max(widest, m_elidedWidth);
+                line.setPosition(QPointF(0, y));
+                if (m_lineCount == 1)
+                    m_firstBaseline = line.ascent();
+                y += line.height();
+                break;
+            }
+        }
+        line.setPosition(QPointF(0, y));
+        if (m_lineCount == 1)
+            m_firstBaseline = line.ascent();
+        y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+        ++m_drawnLines;
+    }
+    m_layout->endLayout();
+    if (m_lineCount == 0) {
+        y = metrics.height();
+        m_firstBaseline = metrics.ascent();
+    }
+    m_size = QSizeF(std::ceil(widest), std::ceil(y));
+}
+
+void TextBlock::draw(QPainter& painter, const QPointF& topLeft, Qt::Alignment alignment,
+                     qreal width) const {
+    if (!m_layout)
+        return;
+    if (width < 0)
+        width = m_size.width();
+    auto offset = [&](qreal lineWidth) -> qreal {
+        if (alignment & Qt::AlignHCenter)
+            return (width - lineWidth) / 2;
+        if (alignment & Qt::AlignRight)
+            return width - lineWidth;
+        return 0;
+    };
+    for (int i = 0; i < m_drawnLines; ++i) {
+        const QTextLine line = m_layout->lineAt(i);
+        line.draw(&painter, topLeft + QPointF(offset(line.naturalTextWidth()), 0));
+    }
+    if (!m_elidedLast.isNull()) {
+        const QTextLine line = m_layout->lineAt(m_drawnLines);
+        painter.setFont(m_font);
+        painter.drawText(topLeft + QPointF(offset(m_elidedWidth), m_elidedY + line.ascent()),
+                         m_elidedLast);
+    }
+}
+
+} // namespace kelmo::ui
