@@ -6,6 +6,7 @@
 #include "ui/editor/CompositionGuard.h"
 #include "ui/editor/DisclosureSection.h"
 #include "ui/editor/EditorTexts.h"
+#include "ui/editor/FormCheckBox.h"
 #include "ui/editor/GlyphButton.h"
 #include "ui/editor/NoteField.h"
 #include "ui/editor/ProminentButton.h"
@@ -13,7 +14,6 @@
 #include "ui/editor/SegmentedControl.h"
 #include "ui/editor/ToggleSwitch.h"
 #include "ui/style/Ink.h"
-#include "ui/style/Symbols.h"
 #include "ui/style/Typography.h"
 
 #include <QCalendarWidget>
@@ -98,6 +98,12 @@ ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
     m_titleField->setFrame(false);
     m_titleField->setTextMargins(0, 8, 0, 8);
     m_titleField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    {
+        // Borderless means no field background either: the title sits on the page.
+        QPalette palette = m_titleField->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        m_titleField->setPalette(palette);
+    }
     CompositionGuard::install(m_titleField);
     column->addWidget(m_titleField);
 
@@ -110,7 +116,9 @@ ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
 
     column->addWidget(buildDateRow());
 
-    m_importantBox = new QCheckBox(QStringLiteral("重要"), this);
+    auto* important = new FormCheckBox(QStringLiteral("重要"), this);
+    important->setSymbol(QStringLiteral("star"));
+    m_importantBox = important;
     m_importantBox->setObjectName(QStringLiteral("importantBox"));
     m_importantBox->setFont(Type::system(13));
     m_importantBox->setChecked(m_draft.important);
@@ -199,7 +207,7 @@ void ItemEditor::buildDetails() {
     CompositionGuard::install(note);
     m_more->contentLayout()->addWidget(m_noteField);
 
-    m_remindBox = new QCheckBox(QStringLiteral("当天 09:00 提醒"), m_more->content());
+    m_remindBox = new FormCheckBox(QStringLiteral("当天 09:00 提醒"), m_more->content());
     m_remindBox->setObjectName(QStringLiteral("remindBox"));
     m_remindBox->setFont(Type::system(12));
     m_remindBox->setChecked(m_draft.remind);
@@ -209,6 +217,9 @@ void ItemEditor::buildDetails() {
     m_permissionButton->setObjectName(QStringLiteral("permissionButton"));
     m_permissionButton->setFont(Type::system(12));
     m_permissionButton->setAutoDefault(false);
+    m_permissionButton->setFixedHeight(26);
+    m_permissionButton->setMinimumWidth(
+        m_permissionButton->fontMetrics().horizontalAdvance(m_permissionButton->text()) + 28);
     m_more->contentLayout()->addWidget(m_permissionButton, 0, Qt::AlignLeft);
 
     m_more->setExpanded(!m_draft.note.isEmpty() || m_draft.remind);
@@ -334,7 +345,6 @@ void ItemEditor::refresh() {
 void ItemEditor::applyColours() {
     setInk(m_more->content(), Ink::secondary());
     setInk(m_validationLabel, Ink::red());
-    m_importantBox->setIcon(Symbols::icon(QStringLiteral("star"), 14, Ink::primary()));
 }
 
 void ItemEditor::changeEvent(QEvent* event) {

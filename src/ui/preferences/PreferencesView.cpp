@@ -39,6 +39,9 @@ QPushButton* rowButton(const QString& text) {
     auto* button = new QPushButton(text);
     button->setFont(Type::system(13));
     button->setAutoDefault(false);
+    // Fusion leaves no room around Han text in a push button; give it the usual padding.
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 28);
+    button->setFixedHeight(26);
     return button;
 }
 

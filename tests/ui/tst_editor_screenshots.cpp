@@ -1,0 +1,90 @@
+// Renders the editor in its main states, light and dark, to PNG files for a visual check.
+// Writes only when KELMO_SCREENSHOT_DIR names a folder; otherwise every case is skipped.
+#include "state/AppState.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+#include "ui/editor/DisclosureSection.h"
+#include "ui/editor/ItemEditor.h"
+#include "ui/style/Appearance.h"
+#include "ui/style/Symbols.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace kelmo;
+using namespace kelmo::test;
+using kelmo::ui::ItemEditor;
+
+class EditorScreenshots : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("KELMO_SCREENSHOT_DIR"))
+            QSKIP("KELMO_SCREENSHOT_DIR is not set");
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        ui::Symbols::load();
+    }
+
+    void render_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<bool>("dark");
+        for (const char* scene : {"new-task", "birthday-more", "validation", "stored-task"}) {
+            QTest::newRow(QByteArray(scene).append("-light"))
+                << QString::fromLatin1(scene) << false;
+            QTest::newRow(QByteArray(scene).append("-dark")) << QString::fromLatin1(scene) << true;
+        }
+    }
+    void render() {
+        QFETCH(QString, scene);
+        QFETCH(bool, dark);
+        ui::setEffectiveAppearance(dark ? ui::Appearance::dark : ui::Appearance::light);
+        StateFixture fixture;
+        DayItem stored =
+            makeItem(ItemKind::task, QStringLiteral("周五交季度报告"), Day(2025, 3, 14));
+        stored.important = true;
+        DayDocument document;
+        document.items << stored;
+        fixture.store(document);
+        AppState state(fixture.services());
+        QCoreApplication::processEvents();
+
+        DayItem item;
+        if (scene == QLatin1String("birthday-more")) {
+            state.newItem(ItemKind::birthday);
+            item = *state.editing();
+            item.title = QStringLiteral("外婆");
+            item.note = QStringLiteral("她喜欢桂花糕，提前一周订。");
+            item.remind = true;
+        } else if (scene == QLatin1String("stored-task")) {
+            item = stored;
+        } else {
+            state.newItem(ItemKind::task);
+            item = *state.editing();
+        }
+
+        QWidget sheet;
+        auto* layout = new QVBoxLayout(&sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* editor = new ItemEditor(state, item, &sheet);
+        layout->addWidget(editor);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        if (scene == QLatin1String("validation"))
+            editor->save();
+        QCoreApplication::processEvents();
+        sheet.adjustSize();
+
+        const QString path =
+            QDir(qEnvironmentVariable("KELMO_SCREENSHOT_DIR"))
+                .filePath(QStringLiteral("editor-%1-%2.png").arg(scene, dark ? "dark" : "light"));
+        QVERIFY(editor->grab().save(path));
+        ui::setEffectiveAppearance(ui::Appearance::light);
+    }
+};
+
+QTEST_MAIN(EditorScreenshots)
+#include "tst_editor_screenshots.moc"
