@@ -24,6 +24,7 @@ private:
     // dotless i in Turkish and Azerbaijani, the kept dot of Lithuanian); they compare texts
     // lowered by the locale, all others use Unicode case folding without a copy.
     bool m_lowerByLocale = false;
+    Qt::CaseSensitivity m_sensitivity = Qt::CaseInsensitive;
 };
 
 } // namespace kelmo

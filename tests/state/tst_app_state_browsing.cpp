@@ -133,13 +133,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("empty finds all")
-            << QString() << QStringList{"Milk", "Café", "a b", "生日蛋糕"};
+            << QString() << QStringList{"Milk", "Café", "a b", "生日蛋糕", "STRAẞE", "𐐀𐐁"};
         QTest::newRow("case ignored") << QStringLiteral("milk") << QStringList{"Milk"};
         QTest::newRow("note") << QStringLiteral("whole") << QStringList{"a b"};
         QTest::newRow("accents kept") << QStringLiteral("cafe") << QStringList{};
         QTest::newRow("accent matches itself") << QStringLiteral("CAFÉ") << QStringList{"Café"};
         QTest::newRow("untrimmed space") << QStringLiteral(" ") << QStringList{"a b"};
         QTest::newRow("han") << QStringLiteral("蛋糕") << QStringList{"生日蛋糕"};
+        QTest::newRow("han and latin") << QStringLiteral("日蛋") << QStringList{"生日蛋糕"};
+        QTest::newRow("sharp s") << QStringLiteral("straße") << QStringList{"STRAẞE"};
+        QTest::newRow("beyond the basic plane") << QStringLiteral("𐐨") << QStringList{"𐐀𐐁"};
     }
     void search() {
         QFETCH(QString, query);
@@ -151,7 +154,9 @@ private Q_SLOTS:
                          makeItem(ItemKind::task, QStringLiteral("Café"), std::nullopt, 2),
                          withNote(makeItem(ItemKind::task, QStringLiteral("a b"), std::nullopt, 3),
                                   QStringLiteral("WHOLE grain")),
-                         makeItem(ItemKind::task, QStringLiteral("生日蛋糕"), std::nullopt, 4)}});
+                         makeItem(ItemKind::task, QStringLiteral("生日蛋糕"), std::nullopt, 4),
+                         makeItem(ItemKind::task, QStringLiteral("STRAẞE"), std::nullopt, 5),
+                         makeItem(ItemKind::task, QStringLiteral("𐐀𐐁"), std::nullopt, 6)}});
         AppState state(fixture.services());
         state.setSection(AppSection::tasks);
         state.setQuery(query);
