@@ -1,4 +1,6 @@
 #include "state/AppServices.h"
+#include "state/AppState.h"
+#include "storage/LocalRepository.h"
 #include "support/TestServices.h"
 
 #include <QDir>
@@ -94,6 +96,25 @@ private Q_SLOTS:
                  m_home.filePath(QStringLiteral("data/") + QStringLiteral(KELMO_APP_ID)));
         QCOMPARE(defaultStateDirectory(),
                  m_home.filePath(QStringLiteral("state/") + QStringLiteral(KELMO_APP_ID)));
+    }
+
+    void defaultConstructionUsesTheRealSeams() {
+        const QString data = m_home.filePath(QStringLiteral("kelmo-data"));
+        DayItem item;
+        item.title = QStringLiteral("真实的环境");
+        QVERIFY(LocalRepository(data).save(DayDocument{1, {item}}));
+        qputenv("KELMO_DATA_DIR", QFile::encodeName(data));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("state"))));
+        settingsPreferencesStore()->setString(QStringLiteral("appearance"),
+                                              QStringLiteral("light"));
+
+        AppState state;
+        qunsetenv("KELMO_DATA_DIR");
+        QCOMPARE(state.directory(), data);
+        QCOMPARE(state.items().size(), 1);
+        QCOMPARE(state.items().first().title, QStringLiteral("真实的环境"));
+        QCOMPARE(state.appearance(), QStringLiteral("light"));
+        QCOMPARE(state.selectedDay(), Day::today());
     }
 
 private:
