@@ -1,0 +1,184 @@
+#include "support/ItemFactory.h"
+#include "support/ViewsFixture.h"
+#include "ui/calendar/CalendarContent.h"
+#include "ui/calendar/Countdown.h"
+#include "ui/calendar/NextDaysPanel.h"
+#include "ui/calendar/UpcomingDays.h"
+#include "ui/calendar/UpcomingEntry.h"
+#include "ui/lists/InkLabel.h"
+#include "ui/lists/PlainButton.h"
+
+#include <QTest>
+
+using namespace kelmo;
+using namespace kelmo::test;
+using namespace kelmo::ui;
+
+Q_DECLARE_METATYPE(kelmo::Day)
+
+namespace {
+
+const Calendar shanghai() {
+    return Calendar(QTimeZone("Asia/Shanghai"));
+}
+
+QStringList titlesOf(const QList<UpcomingDay>& days) {
+    QStringList titles;
+    for (const UpcomingDay& day : days)
+        titles << day.item.title;
+    return titles;
+}
+
+DayItem completed(DayItem item) {
+    item.completedAt = 760000000.0;
+    return item;
+}
+
+} // namespace
+
+class NextDaysTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { ViewsFixture::prepareApplication(); }
+
+    void countdownPhrase_data() {
+        QTest::addColumn<Day>("day");
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("today") << kToday << QStringLiteral("今天");
+        QTest::newRow("tomorrow") << Day(2025, 3, 16) << QStringLiteral("明天");
+        QTest::newRow("in two days") << Day(2025, 3, 17) << QStringLiteral("还有 2 天");
+        QTest::newRow("across the year") << Day(2026, 3, 15) << QStringLiteral("还有 365 天");
+        QTest::newRow("yesterday") << Day(2025, 3, 14) << QStringLiteral("逾期 1 天");
+        QTest::newRow("three days late") << Day(2025, 3, 12) << QStringLiteral("逾期 3 天");
+        QTest::newRow("not a real date") << Day(2025, 2, 30) << QStringLiteral("今天");
+    }
+    void countdownPhrase() {
+        QFETCH(Day, day);
+        QFETCH(QString, phrase);
+        QCOMPARE(countdown(day, kToday, shanghai()), phrase);
+    }
+
+    void countdownAcrossADaylightSavingChange() {
+        // New York moves its clocks on 9 March 2025; whole days still count from noon.
+        const Calendar newYork(QTimeZone("America/New_York"));
+        QCOMPARE(countdown(Day(2025, 3, 10), Day(2025, 3, 8), newYork),
+                 QStringLiteral("还有 2 天"));
+        QCOMPARE(countdown(Day(2025, 11, 3), Day(2025, 11, 1), newYork),
+                 QStringLiteral("还有 2 天"));
+    }
+
+    void choosesTheThreeNearestOpenYearlyDays() {
+        const QList<DayItem> items{
+            makeItem(ItemKind::task, QStringLiteral("今天的小事"), kToday),
+            makeItem(ItemKind::birthday, QStringLiteral("去年三月八日"), Day(1990, 3, 8)),
+            makeItem(ItemKind::anniversary, QStringLiteral("明年才开始"), Day(2026, 1, 1)),
+            completed(makeItem(ItemKind::birthday, QStringLiteral("已完成的生日"), kToday)),
+            makeItem(ItemKind::birthday, QStringLiteral("妈妈"), Day(1960, 3, 20)),
+            makeItem(ItemKind::anniversary, QStringLiteral("结婚"), Day(2015, 3, 16)),
+            makeItem(ItemKind::birthday, QStringLiteral("今天生日"), Day(2000, 3, 15)),
+        };
+        const QList<UpcomingDay> chosen = upcomingDays(items, kToday, shanghai());
+        QCOMPARE(titlesOf(chosen), (QStringList{QStringLiteral("今天生日"), QStringLiteral("结婚"),
+                                                QStringLiteral("妈妈")}));
+        QCOMPARE(chosen[0].next, kToday);
+        QCOMPARE(chosen[1].next, Day(2025, 3, 16));
+
+        // With all of them: the future anniversary counts down to its first day, the day
+        // that passed this year comes back next year.
+        const QList<UpcomingDay> all = upcomingDays(items, kToday, shanghai(), 10);
+        QCOMPARE(titlesOf(all).mid(3),
+                 (QStringList{QStringLiteral("明年才开始"), QStringLiteral("去年三月八日")}));
+        QCOMPARE(all[3].next, Day(2026, 1, 1));
+        QCOMPARE(all[4].next, Day(2026, 3, 8));
+    }
+
+    void sameDayKeepsStoredOrder() {
+        const QList<DayItem> items{
+            makeItem(ItemKind::anniversary, QStringLiteral("第二"), Day(2020, 4, 1), 900),
+            makeItem(ItemKind::anniversary, QStringLiteral("第一"), Day(2010, 4, 1), 100),
+            makeItem(ItemKind::birthday, QStringLiteral("第三"), Day(1999, 4, 1), 500),
+        };
+        QCOMPARE(
+            titlesOf(upcomingDays(items, kToday, shanghai())),
+            (QStringList{QStringLiteral("第二"), QStringLiteral("第一"), QStringLiteral("第三")}));
+    }
+
+    void leapDayBirthdayInACommonYear() {
+        const QList<DayItem> items{
+            makeItem(ItemKind::birthday, QStringLiteral("闰日"), Day(2000, 2, 29))};
+        const QList<UpcomingDay> chosen = upcomingDays(items, Day(2025, 2, 1), shanghai());
+        QCOMPARE(chosen.first().next, Day(2025, 2, 28));
+        QCOMPARE(upcomingDays(items, kToday, shanghai()).first().next, Day(2026, 2, 28));
+        QCOMPARE(upcomingDays(items, Day(2027, 3, 1), shanghai()).first().next, Day(2028, 2, 29));
+    }
+
+    void anItemWithoutNextOccurrenceSortsAsToday() {
+        const QList<DayItem> items{
+            makeItem(ItemKind::birthday, QStringLiteral("明天"), Day(1980, 3, 16)),
+            makeItem(ItemKind::birthday, QStringLiteral("没有日期")),
+            makeItem(ItemKind::birthday, QStringLiteral("今天"), Day(1980, 3, 15)),
+        };
+        const QList<UpcomingDay> chosen = upcomingDays(items, kToday, shanghai());
+        QCOMPARE(titlesOf(chosen), (QStringList{QStringLiteral("没有日期"), QStringLiteral("今天"),
+                                                QStringLiteral("明天")}));
+        QVERIFY(!chosen[0].next);
+    }
+
+    void panelShowsEntriesWithCountdowns() {
+        ViewsFixture views({
+            makeItem(ItemKind::birthday, QStringLiteral("妈妈的生日"), Day(1960, 3, 27)),
+            makeItem(ItemKind::anniversary, QStringLiteral("第一次见面"), Day(2019, 3, 16)),
+            makeItem(ItemKind::task, QStringLiteral("今天的小事"), kToday),
+        });
+        CalendarContent view(*views.state);
+        ViewsFixture::showAt(view, QSize(955, 660));
+        NextDaysPanel* panel = view.nextDays();
+        const QList<UpcomingEntry*> entries = panel->entries();
+        QCOMPARE(entries.size(), 2); // no placeholder for a third
+        QCOMPARE(entries[0]->item().title, QStringLiteral("第一次见面"));
+        QCOMPARE(entries[0]->countdownText(), QStringLiteral("明天"));
+        QCOMPARE(entries[0]->accessibleName(), QStringLiteral("第一次见面，纪念日，明天"));
+        QCOMPARE(entries[1]->countdownText(), QStringLiteral("还有 12 天"));
+        QCOMPARE(entries[1]->accessibleName(), QStringLiteral("妈妈的生日，生日，还有 12 天"));
+        QVERIFY(!panel->hint()->isVisible());
+
+        // An entry opens its item in the editor.
+        QTest::mouseClick(entries[1], Qt::LeftButton);
+        QVERIFY(views.state->showingEditor());
+        QCOMPARE(views.state->editing()->title, QStringLiteral("妈妈的生日"));
+    }
+
+    void panelHintWhenNothingIsComing() {
+        ViewsFixture views({
+            makeItem(ItemKind::task, QStringLiteral("一件小事"), kToday),
+            completed(makeItem(ItemKind::anniversary, QStringLiteral("旧事"), Day(2019, 3, 16))),
+        });
+        CalendarContent view(*views.state);
+        ViewsFixture::showAt(view, QSize(955, 660));
+        NextDaysPanel* panel = view.nextDays();
+        QVERIFY(panel->entries().isEmpty());
+        QVERIFY(panel->hint()->isVisible());
+        QCOMPARE(panel->hint()->text(), QStringLiteral("添加生日或纪念日，在这里看见下一次相聚。"));
+
+        // A new birthday replaces the hint.
+        views.state->save(makeItem(ItemKind::birthday, QStringLiteral("小猫"), Day(2020, 5, 1)));
+        ViewsFixture::settle();
+        QCOMPARE(panel->entries().size(), 1);
+        QVERIFY(!panel->hint()->isVisible());
+    }
+
+    void allButtonShowsAnniversariesAndKeepsTheQuery() {
+        ViewsFixture views;
+        CalendarContent view(*views.state);
+        ViewsFixture::showAt(view, QSize(955, 660));
+        views.state->setQuery(QStringLiteral("生日"));
+        QCOMPARE(view.nextDays()->allButton()->text(), QStringLiteral("全部"));
+        QTest::mouseClick(view.nextDays()->allButton(), Qt::LeftButton);
+        QCOMPARE(views.state->section(), AppSection::anniversaries);
+        QCOMPARE(views.state->query(), QStringLiteral("生日"));
+    }
+};
+
+QTEST_MAIN(NextDaysTest)
+#include "tst_nextdays.moc"
