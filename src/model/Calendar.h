@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
-
 #include <optional>
 
 namespace kelmo {
@@ -28,7 +27,21 @@ public:
     // The calendar date that contains `instant` in this calendar's zone.
     QDate dateOf(const QDateTime& instant) const;
 
+    // Whether `date` is a real date that this zone does not skip; the same answer as
+    // `dateOf(*startOfDay(date)) == date`, but cheaper.
+    bool contains(QDate date) const;
+    // The local wall-clock time of `instant(date, time)` as milliseconds since 1970-01-01T00:00
+    // of the same wall clock; nothing for an invalid date. Cheaper than building a QDateTime.
+    std::optional<qint64> localMSecs(QDate date, QTime time) const;
+
+    friend bool operator==(const Calendar& a, const Calendar& b) { return a.m_zone == b.m_zone; }
+
 private:
+    // The zone's offset from UTC at an instant, in milliseconds.
+    qint64 offsetMSecs(qint64 utcMSecs) const;
+    // `instant()` as milliseconds since the epoch.
+    std::optional<qint64> instantMSecs(QDate date, QTime time) const;
+
     QTimeZone m_zone;
 };
 

@@ -88,8 +88,11 @@ std::expected<void, ValidationError> validate(const DayItem& item, const Calenda
         return std::unexpected(ValidationError::noteTooLong);
     if (item.kind != ItemKind::task && !item.day)
         return std::unexpected(ValidationError::missingDate);
-    if (item.day && !item.day->date(calendar))
-        return std::unexpected(ValidationError::invalidDate);
+    if (item.day) {
+        const std::optional<QDate> date = item.day->gregorianDate();
+        if (!date || !calendar.contains(*date))
+            return std::unexpected(ValidationError::invalidDate);
+    }
     return {};
 }
 
@@ -139,23 +142,24 @@ std::optional<QDateTime> noon(const Day& day, const Calendar& calendar) {
 } // namespace detail
 
 qint64 days(const Day& to, const Day& from, const Calendar& calendar) {
-    const std::optional<QDateTime> start = detail::noon(from, calendar);
+    // Noon of each day as a local wall-clock time: the same instants as detail::noon, without
+    // building date-time objects.
+    const auto localNoon = [&calendar](const Day& day) -> std::optional<qint64> {
+        const std::optional<QDate> date = day.gregorianDate();
+        if (!date || !calendar.contains(*date))
+            return std::nullopt;
+        return calendar.localMSecs(*date, QTime(12, 0));
+    };
+    const std::optional<qint64> start = localNoon(from);
     if (!start)
         return 0;
-    const std::optional<QDateTime> end = detail::noon(to, calendar);
+    const std::optional<qint64> end = localNoon(to);
     if (!end)
         return 0;
-
-    // Whole days: a day counts only once its time of day is reached again, which matters only
-    // where a change of offset moved noon on one of the two days.
-    const QDateTime a = start->toTimeZone(calendar.timeZone());
-    const QDateTime b = end->toTimeZone(calendar.timeZone());
-    qint64 count = a.date().daysTo(b.date());
-    if (count > 0 && b.time() < a.time())
-        --count;
-    else if (count < 0 && b.time() > a.time())
-        ++count;
-    return count;
+    // Whole days, truncated towards zero: a day counts only once its time of day is reached
+    // again, which matters only where a change of offset moved noon on one of the two days.
+    constexpr qint64 kMSecsPerDay = 24 * 60 * 60 * 1000;
+    return (*end - *start) / kMSecsPerDay;
 }
 
 qint64 days(const Day& to) {

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-
 #include <expected>
 
 namespace kelmo {
@@ -18,5 +17,13 @@ std::expected<Day, QString> dayFromJson(const QJsonValue& value);
 
 QJsonObject itemToJson(const DayItem& item);
 std::expected<DayItem, QString> itemFromJson(const QJsonValue& value);
+
+class JsonReader;
+
+// The same forms read straight from JSON text, for whole files. A syntax error leaves
+// `reader.failed()` set. A shape error (a missing member, a wrong type, an unknown kind) is
+// returned after the whole value has been read, so that the reader can go on past it.
+std::expected<Day, QString> readDay(JsonReader& reader);
+std::expected<DayItem, QString> readItem(JsonReader& reader);
 
 } // namespace kelmo

@@ -2,12 +2,11 @@
 
 #include "model/ItemJson.h"
 #include "model/ItemKind.h"
+#include "model/JsonReader.h"
 #include "storage/JsonWriter.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
+#include <optional>
+#include <string>
 
 namespace kelmo::DocumentCodec {
 
@@ -73,44 +72,95 @@ QByteArray encode(const DayDocument& document) {
 }
 
 std::expected<DayDocument, QString> decode(const QByteArray& bytes) {
-    QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        return std::unexpected(QStringLiteral("数据文件不是有效的 JSON：%1（位置 %2）")
-                                   .arg(error.errorString())
-                                   .arg(error.offset));
-    }
-    if (!json.isObject())
+    JsonReader reader(bytes);
+    const auto syntaxError = [&reader] {
+        return QStringLiteral("数据文件不是有效的 JSON：") + reader.error();
+    };
+    if (bytes.trimmed().isEmpty())
+        return std::unexpected(QStringLiteral("数据文件是空的"));
+    if (reader.peek() != JsonReader::Type::object) {
+        if (!reader.skipValue() || !reader.atEnd())
+            return std::unexpected(syntaxError());
         return std::unexpected(QStringLiteral("数据文件的内容不是 JSON 对象"));
-    const QJsonObject root = json.object();
-
-    const QJsonValue schema = root.value(QLatin1StringView("schema"));
-    if (schema.isUndefined() || schema.isNull())
-        return std::unexpected(QStringLiteral("数据文件缺少“schema”"));
-    const qint64 schemaNumber = schema.toInteger(0);
-    if (!schema.isDouble() || schemaNumber != schema.toInteger(1))
-        return std::unexpected(QStringLiteral("数据文件的“schema”不是整数"));
-
-    const QJsonValue items = root.value(QLatin1StringView("items"));
-    if (items.isUndefined() || items.isNull())
-        return std::unexpected(QStringLiteral("数据文件缺少“items”"));
-    if (!items.isArray())
-        return std::unexpected(QStringLiteral("数据文件的“items”不是数组"));
+    }
 
     DayDocument document;
-    document.schema = schemaNumber;
-    const QJsonArray array = items.toArray();
-    document.items.reserve(array.size());
-    qsizetype position = 0;
-    for (const QJsonValue& value : array) {
-        ++position;
-        auto item = itemFromJson(value);
-        if (!item) {
-            return std::unexpected(
-                QStringLiteral("数据文件第 %1 条记录无法读取：%2").arg(position).arg(item.error()));
+    std::optional<qint64> schema;
+    std::optional<QString> schemaError;
+    std::optional<QString> itemsError;
+    bool hasItems = false;
+
+    reader.enterObject();
+    std::string name;
+    while (reader.nextMember(name)) {
+        if (name == "schema") {
+            schema.reset();
+            schemaError.reset();
+            JsonNumber number;
+            const JsonReader::Type type = reader.peek();
+            if (type == JsonReader::Type::null) {
+                reader.readNull();
+            } else if (type != JsonReader::Type::number) {
+                reader.skipValue();
+                schemaError = QStringLiteral("数据文件的“schema”不是整数");
+            } else if (reader.readNumber(number)) {
+                if (number.integer)
+                    schema = *number.integer;
+                else
+                    schemaError = QStringLiteral("数据文件的“schema”不是整数");
+            }
+        } else if (name == "items") {
+            hasItems = false;
+            itemsError.reset();
+            document.items.clear();
+            const JsonReader::Type type = reader.peek();
+            if (type == JsonReader::Type::null) {
+                reader.readNull();
+                continue;
+            }
+            if (type != JsonReader::Type::array) {
+                reader.skipValue();
+                itemsError = QStringLiteral("数据文件的“items”不是数组");
+                continue;
+            }
+            hasItems = true;
+            reader.enterArray();
+            qsizetype position = 0;
+            while (reader.nextElement()) {
+                ++position;
+                if (itemsError) {
+                    reader.skipValue();
+                    continue;
+                }
+                auto item = readItem(reader);
+                if (item) {
+                    document.items.append(std::move(*item));
+                } else if (!reader.failed()) {
+                    // Read on: the schema, which follows, may explain why the items do not fit.
+                    itemsError = QStringLiteral("数据文件第 %1 条记录无法读取：%2")
+                                     .arg(position)
+                                     .arg(item.error());
+                }
+            }
+        } else {
+            reader.skipValue();
         }
-        document.items.append(std::move(*item));
     }
+    if (!reader.atEnd())
+        return std::unexpected(syntaxError());
+
+    // A file of another layout version is reported as such, even when its items do not read.
+    if (schema && *schema != 1 && (itemsError || !hasItems))
+        return DayDocument{.schema = *schema, .items = {}};
+    if (schemaError)
+        return std::unexpected(*schemaError);
+    if (!schema)
+        return std::unexpected(QStringLiteral("数据文件缺少“schema”"));
+    if (itemsError)
+        return std::unexpected(*itemsError);
+    if (!hasItems)
+        return std::unexpected(QStringLiteral("数据文件缺少“items”"));
+    document.schema = *schema;
     return document;
 }
 

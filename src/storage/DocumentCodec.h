@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <expected>
 
 namespace kelmo::DocumentCodec {
@@ -12,7 +11,9 @@ namespace kelmo::DocumentCodec {
 // The file's text: pretty-printed, members sorted by name at every level. The same document
 // always gives the same bytes.
 QByteArray encode(const DayDocument& document);
-// Parses the file's text; shape problems give a description. Validation is not done here.
+// Parses the file's text; syntax and shape problems give a description. Validation is not
+// done here. A file whose schema is not 1 and whose items cannot be read in this layout gives
+// its schema and no items, so that validation reports the unsupported schema.
 std::expected<DayDocument, QString> decode(const QByteArray& bytes);
 
 } // namespace kelmo::DocumentCodec

@@ -5,63 +5,13 @@
 
 namespace kelmo {
 
-namespace {
-
-void appendEscaped(QByteArray& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    out.append('"');
-    qsizetype plainStart = 0;
-    auto flush = [&](qsizetype upTo) {
-        out.append(utf8.constData() + plainStart, upTo - plainStart);
-    };
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        flush(i);
-        plainStart = i + 1;
-        switch (c) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        case '\b':
-            out.append("\\b");
-            break;
-        case '\f':
-            out.append("\\f");
-            break;
-        default: {
-            static constexpr char hex[] = "0123456789abcdef";
-            const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-            out.append(escape, sizeof escape);
-        }
-        }
-    }
-    flush(utf8.size());
-    out.append('"');
-}
-
-} // namespace
-
 JsonWriter::JsonWriter(qsizetype reserve) {
-    m_out.reserve(reserve);
+    m_out.reserve(size_t(reserve));
 }
 
 void JsonWriter::newline() {
-    m_out.append('\n');
-    m_out.append(QByteArray(2 * m_depth, ' '));
+    m_out.push_back('\n');
+    m_out.append(size_t(2 * m_depth), ' ');
 }
 
 void JsonWriter::beforeValue() {
@@ -71,7 +21,7 @@ void JsonWriter::beforeValue() {
     }
     if (m_depth > 0) {
         if (!m_first)
-            m_out.append(',');
+            m_out.push_back(',');
         newline();
     }
     m_first = false;
@@ -79,7 +29,7 @@ void JsonWriter::beforeValue() {
 
 void JsonWriter::name(const char* name) {
     beforeValue();
-    m_out.append('"');
+    m_out.push_back('"');
     m_out.append(name);
     m_out.append("\" : ");
     m_afterName = true;
@@ -87,7 +37,7 @@ void JsonWriter::name(const char* name) {
 
 void JsonWriter::beginObject() {
     beforeValue();
-    m_out.append('{');
+    m_out.push_back('{');
     ++m_depth;
     m_first = true;
 }
@@ -96,13 +46,13 @@ void JsonWriter::endObject() {
     --m_depth;
     if (!m_first)
         newline();
-    m_out.append('}');
+    m_out.push_back('}');
     m_first = false;
 }
 
 void JsonWriter::beginArray() {
     beforeValue();
-    m_out.append('[');
+    m_out.push_back('[');
     ++m_depth;
     m_first = true;
 }
@@ -111,20 +61,89 @@ void JsonWriter::endArray() {
     --m_depth;
     if (!m_first)
         newline();
-    m_out.append(']');
+    m_out.push_back(']');
     m_first = false;
+}
+
+// UTF-16 to UTF-8 with JSON escapes in one pass. Control characters, the quote and the
+// backslash are escaped; everything else is written as UTF-8. A lone surrogate, which UTF-8
+// cannot hold, becomes U+FFFD as in QString::toUtf8.
+void JsonWriter::appendString(const QString& text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = p + text.size();
+    m_out.push_back('"');
+    while (p < end) {
+        const char16_t* plain = p;
+        while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
+            ++p;
+        if (p != plain) {
+            const size_t at = m_out.size();
+            m_out.resize(at + size_t(p - plain));
+            char* out = m_out.data() + at;
+            for (const char16_t* q = plain; q < p; ++q)
+                *out++ = char(*q);
+        }
+        if (p == end)
+            break;
+        char32_t c = *p++;
+        if (c < 0x80) {
+            switch (c) {
+            case u'"':
+                m_out.append("\\\"");
+                break;
+            case u'\\':
+                m_out.append("\\\\");
+                break;
+            case u'\n':
+                m_out.append("\\n");
+                break;
+            case u'\r':
+                m_out.append("\\r");
+                break;
+            case u'\t':
+                m_out.append("\\t");
+                break;
+            case u'\b':
+                m_out.append("\\b");
+                break;
+            case u'\f':
+                m_out.append("\\f");
+                break;
+            default:
+                m_out.append({'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]});
+            }
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+            else
+                c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            m_out.append({char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))});
+        } else if (c < 0x10000) {
+            m_out.append(
+                {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))});
+        } else {
+            m_out.append({char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)),
+                          char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))});
+        }
+    }
+    m_out.push_back('"');
 }
 
 void JsonWriter::value(const QString& text) {
     beforeValue();
-    appendEscaped(m_out, text);
+    appendString(text);
 }
 
 void JsonWriter::value(qint64 integer) {
     beforeValue();
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, integer);
-    m_out.append(buffer, result.ptr - buffer);
+    m_out.append(buffer, result.ptr);
 }
 
 void JsonWriter::value(double number) {
@@ -136,7 +155,7 @@ void JsonWriter::value(double number) {
         number = 0;
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    m_out.append(buffer, result.ptr - buffer);
+    m_out.append(buffer, result.ptr);
 }
 
 void JsonWriter::value(bool flag) {
@@ -145,8 +164,8 @@ void JsonWriter::value(bool flag) {
 }
 
 QByteArray JsonWriter::finish() {
-    m_out.append('\n');
-    return std::move(m_out);
+    m_out.push_back('\n');
+    return QByteArray(m_out.data(), qsizetype(m_out.size()));
 }
 
 } // namespace kelmo

@@ -3,12 +3,13 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <string>
 
 namespace kelmo {
 
 // A small pretty-printing JSON writer: two spaces per level, `"name" : value`, one member or
-// element per line. The caller writes members in the order they should appear. Faster than
-// building a QJsonDocument and gives a layout that does not depend on Qt's formatting.
+// element per line. The caller writes members in the order they should appear. Much faster
+// than building a QJsonDocument, and the layout does not depend on Qt's formatting.
 class JsonWriter {
 public:
     explicit JsonWriter(qsizetype reserve = 0);
@@ -17,6 +18,7 @@ public:
     void endObject();
     void beginArray();
     void endArray();
+    // A member name made of ASCII letters, which need no escaping.
     void name(const char* name);
 
     void value(const QString& text);
@@ -31,8 +33,9 @@ public:
 private:
     void beforeValue();
     void newline();
+    void appendString(const QString& text);
 
-    QByteArray m_out;
+    std::string m_out;
     int m_depth = 0;
     bool m_first = true;
     bool m_afterName = false;

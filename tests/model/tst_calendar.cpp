@@ -45,6 +45,44 @@ private Q_SLOTS:
         }
     }
 
+    // The quick answer must agree with the full one on every day near the changes of offset.
+    void containsAgreesWithStartOfDay_data() {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("New York") << "America/New_York" << QDate(2024, 1, 1) << QDate(2024, 12, 31);
+        QTest::newRow("Havana") << "America/Havana" << QDate(2023, 1, 1) << QDate(2024, 12, 31);
+        QTest::newRow("Apia") << "Pacific/Apia" << QDate(2011, 12, 1) << QDate(2012, 1, 31);
+        QTest::newRow("Kwajalein")
+            << "Pacific/Kwajalein" << QDate(1993, 8, 1) << QDate(1993, 8, 31);
+        QTest::newRow("Lord Howe")
+            << "Australia/Lord_Howe" << QDate(2024, 1, 1) << QDate(2024, 12, 31);
+    }
+    void containsAgreesWithStartOfDay() {
+        QFETCH(QString, zone);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        const Calendar calendar = testing::zone(zone.toLatin1().constData());
+        int skipped = 0;
+        for (QDate date = first; date <= last; date = date.addDays(1)) {
+            const auto start = calendar.startOfDay(date);
+            const bool full = start && calendar.dateOf(*start) == date;
+            QVERIFY2(calendar.contains(date) == full, qPrintable(date.toString(Qt::ISODate)));
+            skipped += full ? 0 : 1;
+        }
+        QCOMPARE(skipped, zone == "Pacific/Apia" || zone == "Pacific/Kwajalein" ? 1 : 0);
+    }
+
+    void localMSecs() {
+        const Calendar calendar = testing::newYork();
+        // 02:30 is skipped on 10 March 2024; the wall clock then reads 03:00.
+        QCOMPARE(calendar.localMSecs(QDate(2024, 3, 10), QTime(2, 30)),
+                 QDateTime(QDate(2024, 3, 10), QTime(3, 0), Qt::UTC).toMSecsSinceEpoch());
+        QCOMPARE(calendar.localMSecs(QDate(2024, 3, 10), QTime(12, 0)),
+                 QDateTime(QDate(2024, 3, 10), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
+        QVERIFY(!calendar.localMSecs(QDate(), QTime(12, 0)));
+    }
+
     void dateOf() {
         const Calendar tokyo = testing::zone("Asia/Tokyo");
         QCOMPARE(tokyo.dateOf(QDateTime::fromString("2024-12-31T15:00:00Z", Qt::ISODate)),

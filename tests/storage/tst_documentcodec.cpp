@@ -74,13 +74,27 @@ private Q_SLOTS:
         QCOMPARE(DocumentCodec::encode(*decoded), encoded);
     }
 
+    void membersInAnyOrder() {
+        const QByteArray text =
+            "{\"schema\":1,\"extra\":{\"x\":[1,{}]},\"items\":[{\"updatedAt\":2,"
+            "\"remind\":true,\"note\":\"n\",\"kind\":\"anniversary\",\"important\":"
+            "false,\"id\":\"c0ffee00-0000-4000-8000-0000000000ab\",\"day\":{\"month\":"
+            "5,\"day\":1,\"year\":2030},\"createdAt\":1,\"title\":\"t\"}]}";
+        const auto decoded = DocumentCodec::decode(text);
+        QVERIFY2(decoded, decoded ? "" : qPrintable(decoded.error()));
+        QCOMPARE(decoded->items.size(), 1);
+        QCOMPARE(decoded->items[0].day, std::optional(Day(2030, 5, 1)));
+        QVERIFY(decoded->items[0].remind);
+    }
+
     void decodeFailures_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
         const QByteArray item = R"({"id":"C0FFEE00-0000-4000-8000-0000000000AB","title":"t",
             "kind":"task","important":false,"note":"","remind":false,"createdAt":0,"updatedAt":0})";
 
-        QTest::newRow("empty") << QByteArray() << "数据文件不是有效的 JSON：";
+        QTest::newRow("empty") << QByteArray() << "数据文件是空的";
+        QTest::newRow("white space only") << QByteArray(" \n\t ") << "数据文件是空的";
         QTest::newRow("array") << QByteArray("[]") << "数据文件的内容不是 JSON 对象";
         QTest::newRow("string") << QByteArray("\"x\"") << "数据文件";
         QTest::newRow("truncated") << QByteArray(R"({"items":[)") << "数据文件不是有效的 JSON：";
@@ -127,7 +141,7 @@ private Q_SLOTS:
     void parseErrorsSayWhere() {
         const auto decoded = DocumentCodec::decode(R"({"items":[], "schema":1,,})");
         QVERIFY(!decoded);
-        QVERIFY2(decoded.error().contains("（位置 25）"), qPrintable(decoded.error()));
+        QVERIFY2(decoded.error().contains("（位置 24）"), qPrintable(decoded.error()));
     }
 
     void garbage() {

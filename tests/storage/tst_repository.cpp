@@ -86,10 +86,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("message"); // the start of the description
 
-        QTest::newRow("empty file") << QByteArray() << "数据文件不是有效的 JSON：";
+        QTest::newRow("empty file") << QByteArray() << "数据文件是空的";
         QTest::newRow("empty array") << QByteArray("[]") << "数据文件的内容不是 JSON 对象";
         QTest::newRow("schema 2") << documentWith("", "2") << "不支持的数据 schema：2";
         QTest::newRow("schema -1") << documentWith(kValidItem, "-1") << "不支持的数据 schema：-1";
+        QTest::newRow("schema 2 with items of another layout")
+            << QByteArray(R"({"items":[{"name":"x","when":"2024-01-01"}],"schema":2})")
+            << "不支持的数据 schema：2";
+        QTest::newRow("schema 2 before broken JSON")
+            << QByteArray(R"({"schema":2,"items":[{"name":"x",]})") << "数据文件不是有效的 JSON：";
         QTest::newRow("no schema") << QByteArray(R"({"items":[]})") << "数据文件缺少“schema”";
         QTest::newRow("schema 1e30") << documentWith("", "1e30") << "数据文件的“schema”不是整数";
         QTest::newRow("schema beyond 64 bits")

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "storage/DayDocument.h"
+
+namespace kelmo::bench {
+
+// A document of `count` items of every shape (kinds, with and without day and completion,
+// short and long titles and notes, emoji, quotes, line breaks), always the same for a count.
+DayDocument variedDocument(int count);
+
+} // namespace kelmo::bench
