@@ -1,0 +1,59 @@
+// What start-up does with the bytes of "data.json" once read: parse, then validate. A document
+// that loads must also survive the way back (encode, decode), since the next save writes it.
+#include "storage/DocumentCodec.h"
+#include "storage/LocalRepository.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace kelmo;
+
+namespace {
+
+// UTF-8 cannot hold a lone surrogate, which a \u escape in the file can give: the writer puts
+// U+FFFD in its place. That is the one change a round trip may make.
+QString wellFormed(const QString& text) {
+    return QString::fromUtf8(text.toUtf8());
+}
+
+DayDocument asWritten(DayDocument document) {
+    for (DayItem& item : document.items) {
+        item.title = wellFormed(item.title);
+        item.note = wellFormed(item.note);
+    }
+    return document;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const auto decoded = DocumentCodec::decode(bytes);
+    if (!decoded) {
+        // Every failure carries a description for the start-up message.
+        if (decoded.error().isEmpty())
+            std::abort();
+        return 0;
+    }
+    const auto valid = LocalRepository::validate(*decoded);
+    if (!valid) {
+        if (valid.error().errorDescription().isEmpty())
+            std::abort();
+        return 0;
+    }
+
+    const QByteArray encoded = DocumentCodec::encode(*decoded);
+    const auto again = DocumentCodec::decode(encoded);
+    if (!again || *again != asWritten(*decoded)) {
+        std::fprintf(stderr, "a loaded document does not read back equal after encoding\n");
+        std::abort();
+    }
+    if (DocumentCodec::encode(*again) != encoded) {
+        std::fprintf(stderr, "encoding is not stable\n");
+        std::abort();
+    }
+    return 0;
+}
