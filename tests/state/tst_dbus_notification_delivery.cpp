@@ -255,6 +255,25 @@ private Q_SLOTS:
         QTRY_VERIFY(f.file().value("delivering").toArray().isEmpty());
     }
 
+    void aWaitingDeliveryOfADeletedItemIsDropped() {
+        Fixture f(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 800), shanghai));
+        QVERIFY(f.server.start());
+        auto service = f.makeService();
+        f.authorize(*service);
+        f.server.stop();
+        service->addNotificationRequest(reminder("A", mayDay), [](auto) {});
+        service->addNotificationRequest(reminder("B", mayDay), [](auto) {});
+        QTRY_COMPARE(service->undeliveredRequests().size(), 2);
+        QTest::qWait(graceMs);
+
+        service->removeAllPendingNotificationRequests();
+        service->removePendingNotificationRequests({"A"});
+        QVERIFY(f.server.start());
+        QTRY_COMPARE(bodies(f.server.shown()), QStringList{"提醒 B"});
+        QTest::qWait(graceMs);
+        QCOMPARE(bodies(f.server.shown()), QStringList{"提醒 B"});
+    }
+
     void aRefusedDeliveryIsKeptAndTriedAgain() {
         Fixture f(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 800), shanghai));
         QVERIFY(f.server.start());

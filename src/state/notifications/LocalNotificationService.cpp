@@ -100,9 +100,14 @@ void LocalNotificationService::removeAllPendingNotificationRequests() {
 }
 
 void LocalNotificationService::removePendingNotificationRequests(const QStringList& identifiers) {
-    const auto removed = m_pending.removeIf([&](const NotificationRequest& request) {
+    const auto named = [&](const NotificationRequest& request) {
         return identifiers.contains(request.identifier);
-    });
+    };
+    // The state names a request only when its item is deleted: a reminder that came due but
+    // still waits for the desktop is dropped too, so that no reminder of a deleted item shows.
+    // Withdrawing everything leaves those alone: it is a re-plan, not the user's wish.
+    const auto removed = m_pending.removeIf(named) +
+                         m_deliveries.removeIf([&](const Delivery& d) { return named(d.request); });
     if (removed == 0)
         return;
     markDirty();
