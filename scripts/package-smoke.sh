@@ -51,7 +51,7 @@ installed_by_us=1
 test -x /usr/bin/kelmo || fail "/usr/bin/kelmo is not installed"
 desktop_entry=$(dpkg -L kelmo | grep '^/usr/share/applications/.*\.desktop$' | head -n 1)
 test -n "$desktop_entry" || fail "the package installed no desktop entry"
-dpkg -L kelmo | grep -E '^/usr/(bin|share/(applications|metainfo|icons/hicolor/scalable))/.' 
+dpkg -L kelmo | while read -r path; do if [ -f "$path" ]; then echo "$path"; fi; done
 
 step "starting /usr/bin/kelmo under Xvfb"
 display=""
@@ -67,13 +67,14 @@ for _ in $(seq 1 50); do
 done
 xdpyinfo -display "$display" >/dev/null 2>&1 || fail "Xvfb did not start on $display"
 
-mkdir -p "$work/home" "$work/data"
+mkdir -p "$work/home" "$work/data" "$work/runtime"
+chmod 700 "$work/runtime"
 bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
 bus_address=$(printf '%s\n' "$bus" | sed -n 1p)
 bus_pid=$(printf '%s\n' "$bus" | sed -n 2p)
 
 env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 DISPLAY="$display" \
-  DBUS_SESSION_BUS_ADDRESS="$bus_address" XDG_RUNTIME_DIR="$work" \
+  DBUS_SESSION_BUS_ADDRESS="$bus_address" XDG_RUNTIME_DIR="$work/runtime" \
   KELMO_DATA_DIR="$work/data" QT_QPA_PLATFORM=xcb \
   /usr/bin/kelmo >"$work/kelmo.log" 2>&1 &
 app_pid=$!
@@ -116,6 +117,9 @@ installed_by_us=""
 [ ! -e /usr/bin/kelmo ] || fail "/usr/bin/kelmo is still there"
 [ ! -e "$desktop_entry" ] || fail "$desktop_entry is still there"
 status=$(dpkg-query -W -f='${Status}' kelmo 2>/dev/null || true)
-echo "dpkg status of kelmo: ${status:-not known}"
+case "$status" in
+  "" | *not-installed | *config-files) echo "kelmo is no longer installed" ;;
+  *) fail "dpkg still reports kelmo as \"$status\"" ;;
+esac
 
 step "smoke test passed"
