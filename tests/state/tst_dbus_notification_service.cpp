@@ -142,6 +142,21 @@ private Q_SLOTS:
         QVERIFY(service->pendingRequests().isEmpty());
     }
 
+    void permissionFailsWhenTheServerDoesNotAnswer() {
+        m_server.setSilent(true);
+        auto service = makeService();
+        std::optional<std::pair<bool, std::optional<QString>>> answer;
+        service->requestAuthorization(6, [&](bool granted, std::optional<QString> failure) {
+            answer.emplace(granted, failure);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 4 * LocalNotificationService::probeTimeoutMs);
+        m_server.setSilent(false);
+        QCOMPARE(*answer,
+                 std::pair(false,
+                           std::optional(QStringLiteral("桌面通知服务没有响应，无法开启通知。"))));
+        QCOMPARE(settings(*service), AuthorizationStatus::notDetermined);
+    }
+
     void aServerGoneLaterDoesNotTakeBackThePermission() {
         auto service = makeService();
         QVERIFY(authorize(*service).first);

@@ -4,6 +4,7 @@
 #include "state/notifications/TriggerMoment.h"
 
 #include <QCoreApplication>
+#include <QDBusError>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace kelmo {
 namespace {
 
 const QString noServerFailure = QStringLiteral("未找到桌面通知服务，无法开启通知。");
+const QString silentServerFailure = QStringLiteral("桌面通知服务没有响应，无法开启通知。");
 const QString noBusFailure = QStringLiteral("未连接到桌面会话总线，无法开启通知。");
 const QString notAuthorizedFailure = QStringLiteral("通知尚未开启，无法安排提醒。");
 const QString invalidMomentFailure = QStringLiteral("提醒的日期或时间无效，无法安排提醒。");
@@ -83,7 +85,9 @@ void LocalNotificationService::requestAuthorization(
                 call->deleteLater();
                 if (call->isError()) {
                     // Not the user's refusal: an earlier permission stays as it was.
-                    answer(false, noServerFailure);
+                    const auto type = call->error().type();
+                    const bool silent = type == QDBusError::NoReply || type == QDBusError::Timeout;
+                    answer(false, silent ? silentServerFailure : noServerFailure);
                     return;
                 }
                 if (m_authorization != AuthorizationStatus::authorized) {
@@ -158,7 +162,7 @@ void LocalNotificationService::check() {
     if (due > 0)
         markDirty();
     for (auto& delivery : m_deliveries)
-        if (!delivery.inFlight && (!delivery.retryAt.isValid() || delivery.retryAt <= now))
+        if (!delivery.inFlight && (!delivery.retry || delivery.retry->hasExpired()))
             send(delivery);
     if (m_dirty && !m_flushQueued)
         markDirty();
@@ -196,14 +200,14 @@ void LocalNotificationService::delivered(quint64 serial, bool succeeded) {
         // The server may be restarting or briefly gone: kept, and tried again later.
         it->inFlight = false;
         ++it->failures;
-        it->retryAt = m_seams.now().addMSecs(retryDelayMs(it->failures));
+        it->retry = QDeadlineTimer(retryDelayMs(it->failures), Qt::PreciseTimer);
     }
     arm();
 }
 
 void LocalNotificationService::retryNow() {
     for (auto& delivery : m_deliveries)
-        delivery.retryAt = {};
+        delivery.retry.reset();
     check();
 }
 
@@ -219,7 +223,7 @@ void LocalNotificationService::arm() {
         consider(triggerMoment(request.trigger, zone).value_or(now));
     for (const auto& delivery : m_deliveries)
         if (!delivery.inFlight)
-            consider(delivery.retryAt.isValid() ? delivery.retryAt : now);
+            consider(delivery.retry ? now.addMSecs(delivery.retry->remainingTime()) : now);
     // A file that could not be written is written again on the next tick.
     if (m_dirty && !m_flushQueued)
         consider(now.addMSecs(longestWaitMs));

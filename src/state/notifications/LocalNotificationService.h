@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimeZone>
@@ -79,7 +80,8 @@ private:
         quint64 serial = 0;
         bool inFlight = false;
         int failures = 0;
-        QDateTime retryAt;
+        // Measured on the monotonic clock, so that a change of the wall clock cannot postpone it.
+        std::optional<QDeadlineTimer> retry;
     };
 
     void check();

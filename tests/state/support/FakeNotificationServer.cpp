@@ -26,6 +26,10 @@ public Q_SLOTS:
                 const QString& summary, const QString& body, const QStringList& actions,
                 const QVariantMap& hints, int expire_timeout) {
         QMutexLocker lock(&m_record->mutex);
+        if (m_record->silent) {
+            setDelayedReply(true);
+            return 0;
+        }
         if (m_record->failing) {
             ++m_record->rejected;
             sendErrorReply(QDBusError::Failed, QStringLiteral("refused for the test"));
@@ -39,6 +43,10 @@ public Q_SLOTS:
     QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("sound")}; }
 
     QString GetServerInformation(QString& vendor, QString& version, QString& spec_version) {
+        if (QMutexLocker lock(&m_record->mutex); m_record->silent) {
+            setDelayedReply(true);
+            return {};
+        }
         vendor = QStringLiteral("kelmo tests");
         version = QStringLiteral("1");
         spec_version = QStringLiteral("1.2");
@@ -96,6 +104,11 @@ void FakeNotificationServer::stop() {
 void FakeNotificationServer::setFailing(bool failing) {
     QMutexLocker lock(&m_record->mutex);
     m_record->failing = failing;
+}
+
+void FakeNotificationServer::setSilent(bool silent) {
+    QMutexLocker lock(&m_record->mutex);
+    m_record->silent = silent;
 }
 
 QList<NotifyCall> FakeNotificationServer::shown() const {

@@ -40,6 +40,8 @@ public:
 
     // While set, Notify answers with an error (and the call is not recorded as shown).
     void setFailing(bool failing);
+    // While set, the server takes calls and never answers them, as a hung server.
+    void setSilent(bool silent);
 
     // Notifications shown so far, in order.
     QList<NotifyCall> shown() const;
@@ -51,6 +53,7 @@ public:
         QList<NotifyCall> shown;
         int rejected = 0;
         bool failing = false;
+        bool silent = false;
     };
 
 private:
