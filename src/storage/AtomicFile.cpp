@@ -40,8 +40,22 @@ QString failure(const QString& path, const QString& reason) {
 } // namespace
 
 std::expected<void, QString> write(const QString& path, const QByteArray& bytes) {
-    if (QFileInfo(finalPath(path)).isDir())
+    // Qt's own descriptions of these failures are English; name the common ones first.
+    const QString target = finalPath(path);
+    const QFileInfo targetInfo(target);
+    if (targetInfo.isDir())
         return std::unexpected(failure(path, QStringLiteral("这个位置是一个文件夹")));
+    if (targetInfo.exists() && ::access(QFile::encodeName(target).constData(), W_OK) != 0) {
+        const int error = errno;
+        return std::unexpected(failure(path, error == EACCES ? QStringLiteral("文件是只读的")
+                                                             : systemErrorText(error)));
+    }
+    if (::access(QFile::encodeName(targetInfo.absolutePath()).constData(), W_OK) != 0) {
+        const int error = errno;
+        return std::unexpected(failure(path, error == EACCES
+                                                 ? QStringLiteral("没有在这个文件夹中写入的权限")
+                                                 : systemErrorText(error)));
+    }
     QSaveFile file(path);
     // Unbuffered: every write reaches the file at once, so its count tells whether the disk
     // took all of it.
@@ -65,7 +79,7 @@ std::expected<void, QString> write(const QString& path, const QByteArray& bytes)
     if (!file.commit())
         return std::unexpected(failure(path, file.errorString()));
 
-    syncDirectory(QFileInfo(finalPath(path)).absolutePath());
+    syncDirectory(targetInfo.absolutePath());
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "model/JsonReader.h"
 #include "storage/JsonWriter.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -76,7 +77,8 @@ std::expected<DayDocument, QString> decode(const QByteArray& bytes) {
     const auto syntaxError = [&reader] {
         return QStringLiteral("数据文件不是有效的 JSON：") + reader.error();
     };
-    if (bytes.trimmed().isEmpty())
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }))
         return std::unexpected(QStringLiteral("数据文件是空的"));
     if (reader.peek() != JsonReader::Type::object) {
         if (!reader.skipValue() || !reader.atEnd())
