@@ -1,11 +1,77 @@
+#include "app/AppIcon.h"
+#include "app/FirstPaintProbe.h"
+#include "app/KelmoApp.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstance.h"
+#include "state/PreferencesStore.h"
+#include "ui/style/Symbols.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+// For tests that drive the real binary from outside: with KELMO_TRACE_WINDOWS set, each launch
+// and reopen prints how many main windows exist and whether one is visible.
+void traceWindows(const char* event) {
+    if (qEnvironmentVariableIsEmpty("KELMO_TRACE_WINDOWS"))
+        return;
+    int windows = 0;
+    bool visible = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<kelmo::MainWindow*>(widget)) {
+            ++windows;
+            visible = visible || widget->isVisible();
+        }
+    }
+    std::printf("%s main-windows=%d visible=%d\n", event, windows, visible ? 1 : 0);
+    std::fflush(stdout);
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    // A second start only passes the reopen request on, before it touches the display.
+    const std::unique_ptr<kelmo::SingleInstance> instance = kelmo::SingleInstance::forCurrentUser();
+    switch (instance->claim()) {
+    case kelmo::SingleInstance::Role::handedOver:
+        return 0;
+    case kelmo::SingleInstance::Role::unanswered:
+        std::fputs("栖页已在运行，但没有回应。请关闭它后再试。\n", stderr);
+        return 1;
+    case kelmo::SingleInstance::Role::primary:
+        break;
+    }
+
+    QApplication::setApplicationName(QStringLiteral("kelmo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("栖页"));
+    QApplication::setApplicationVersion(QStringLiteral(KELMO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral(KELMO_APP_ID));
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("栖页"));
-    window.setWindowTitle(QStringLiteral("栖页"));
-    window.resize(1160, 800);
-    window.show();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    kelmo::ui::Symbols::load();
+    QApplication::setWindowIcon(kelmo::appIcon());
+    instance->listen();
+
+    kelmo::KelmoApp kelmo;
+    QObject::connect(instance.get(), &kelmo::SingleInstance::reopenRequested, &kelmo, [&] {
+        kelmo.reopen();
+        traceWindows("reopened");
+    });
+
+    QTimer::singleShot(0, &kelmo, [&] {
+        kelmo.launch(*kelmo::settingsPreferencesStore());
+        traceWindows("launched");
+        if (kelmo::FirstPaintProbe::requested()) {
+            new kelmo::FirstPaintProbe(kelmo.mainWindow(), sinceStart);
+            return;
+        }
+        // Asking for a tray can take a round trip to the session bus: after the first paint.
+        QTimer::singleShot(0, &kelmo, [&] { kelmo.installTrayIcon(); });
+    });
     return app.exec();
 }

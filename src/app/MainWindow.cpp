@@ -1,0 +1,68 @@
+#include "app/MainWindow.h"
+
+#include "app/ActivationWatcher.h"
+#include "app/DayChangeWatcher.h"
+#include "state/AppState.h"
+#include "ui/main/ContentView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace kelmo {
+
+MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("栖页"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_content = new ui::ContentView(state);
+    m_content->setMinimumSize(minimumContentSize());
+    setCentralWidget(m_content);
+    connect(m_content, &ui::ContentView::settingsRequested, this, &MainWindow::settingsRequested);
+    buildMenus();
+
+    // Both hooks belong to the content: they live and die with this window.
+    auto* dayWatcher = new DayChangeWatcher(state, m_content);
+    connect(dayWatcher, &DayChangeWatcher::dayChanged, m_content, [this] { m_state.refreshDay(); });
+    auto* activation = new ActivationWatcher(m_content);
+    connect(activation, &ActivationWatcher::activated, m_content, [this] { m_state.refreshDay(); });
+}
+
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
+    m_newTask = file->addAction(QStringLiteral("新建小事"), this,
+                                [this] { m_state.newItem(ItemKind::task); });
+    m_newTask->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    file->addSeparator();
+    m_settings = file->addAction(QStringLiteral("设置…"), this, &MainWindow::settingsRequested);
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_settings->setMenuRole(QAction::PreferencesRole);
+    file->addSeparator();
+    m_quit = file->addAction(QStringLiteral("退出"), this, &MainWindow::quitRequested);
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit->setMenuRole(QAction::QuitRole);
+
+    QMenu* schedule = menuBar()->addMenu(QStringLiteral("日程"));
+    m_today = schedule->addAction(QStringLiteral("回到今天"), this, [this] { m_state.today(); });
+    m_today->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_newBirthday = schedule->addAction(QStringLiteral("新建生日"), this,
+                                        [this] { m_state.newItem(ItemKind::birthday); });
+    m_newAnniversary = schedule->addAction(QStringLiteral("新建纪念日"), this,
+                                           [this] { m_state.newItem(ItemKind::anniversary); });
+}
+
+void MainWindow::placeForFirstShow() {
+    // The menu bar sits above the content, so the window is that much taller.
+    const QSize size = defaultContentSize() + QSize(0, menuBar()->sizeHint().height());
+    resize(size);
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        QRect frame(QPoint(), size);
+        frame.moveCenter(available.center());
+        move(frame.topLeft());
+    }
+}
+
+} // namespace kelmo

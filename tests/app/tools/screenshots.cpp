@@ -1,0 +1,120 @@
+// Writes PNGs of the real main window at its default size, light and dark, for a start with
+// data, a read-only start (its alert showing), a toast, and the tasks section.
+// Usage: kelmo_screenshots OUTPUT_FOLDER
+
+#include "app/KelmoApp.h"
+#include "app/MainWindow.h"
+#include "state/AppState.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+#include "ui/style/Symbols.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+#include <cstdio>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
+
+DayDocument sampleDocument() {
+    DayItem rent = makeItem(ItemKind::task, QStringLiteral("交房租"), Day(2026, 12, 16));
+    rent.important = true;
+    rent.remind = true;
+    DayItem report = makeItem(ItemKind::task, QStringLiteral("写年终总结"), Day(2026, 12, 16));
+    report.note = QStringLiteral("先列提纲，周五前给组长过目");
+    DayItem groceries = makeItem(ItemKind::task, QStringLiteral("买菜：西红柿、鸡蛋"));
+    DayItem tickets =
+        makeItem(ItemKind::task, QStringLiteral("订春节回家的车票"), Day(2026, 12, 20));
+    DayItem done = makeItem(ItemKind::task, QStringLiteral("取快递"), Day(2026, 12, 15));
+    done.completedAt = 787500000.0;
+    DayItem mother = makeItem(ItemKind::birthday, QStringLiteral("妈妈生日"), Day(1962, 12, 19));
+    mother.remind = true;
+    DayItem friendDay = makeItem(ItemKind::birthday, QStringLiteral("小周"), Day(1994, 1, 3));
+    DayItem met = makeItem(ItemKind::anniversary, QStringLiteral("相识纪念日"), Day(2015, 12, 28));
+    DayDocument document;
+    document.items = {rent, report, groceries, tickets, done, mother, friendDay, met};
+    return document;
+}
+
+struct Scenario {
+    const char* name;
+    const char* appearance;
+    bool readOnly = false;
+    const char* toast = nullptr;
+    AppSection section = AppSection::calendar;
+};
+
+// The main window with every dialog shown over it, as the screen would show them.
+QImage compose(QWidget* window) {
+    QImage image = window->grab().toImage();
+    QPainter painter(&image);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        painter.fillRect(image.rect(), QColor(0, 0, 0, 40));
+        const QPoint at = dialog->geometry().topLeft() - window->geometry().topLeft();
+        painter.drawPixmap(at, dialog->grab());
+    }
+    return image;
+}
+
+bool shoot(const Scenario& scenario, const QDir& out) {
+    StateFixture fixture(fixedNow, QByteArrayLiteral("Asia/Shanghai"));
+    if (scenario.readOnly)
+        fixture.storeBytes(QByteArrayLiteral("{\"items\": [ {\"title\": 3} ], \"schema\": 1}"));
+    else
+        fixture.store(sampleDocument());
+    fixture.preferences->values.insert(QStringLiteral("appearance"),
+                                       QString::fromLatin1(scenario.appearance));
+    auto app = std::make_unique<KelmoApp>(
+        [&fixture] { return std::make_unique<AppState>(fixture.services()); });
+    app->launch(*fixture.preferences);
+    MainWindow* window = app->mainWindow();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    app->state().setSection(scenario.section);
+    QTest::qWait(400);
+    if (scenario.toast) {
+        app->state().notify(QString::fromUtf8(scenario.toast));
+        QTest::qWait(500);
+    }
+    const QString file = out.filePath(QString::fromLatin1(scenario.name) + QStringLiteral(".png"));
+    const bool saved = compose(window).save(file);
+    std::printf("%s %s\n", saved ? "wrote" : "failed", qPrintable(file));
+    app.reset();
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::Symbols::load();
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
+    QDir().mkpath(out.path());
+
+    const Scenario scenarios[] = {
+        {"calendar-light", "light"},
+        {"calendar-dark", "dark"},
+        {"readonly-alert-light", "light", true},
+        {"readonly-alert-dark", "dark", true},
+        {"toast-light", "light", false, "完成一件小事"},
+        {"toast-dark", "dark", false, "完成一件小事"},
+        {"tasks-light", "light", false, nullptr, AppSection::tasks},
+        {"tasks-dark", "dark", false, nullptr, AppSection::tasks},
+    };
+    bool ok = true;
+    for (const Scenario& scenario : scenarios)
+        ok = shoot(scenario, out) && ok;
+    return ok ? 0 : 1;
+}

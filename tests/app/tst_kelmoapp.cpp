@@ -1,0 +1,285 @@
+#include "app/ActivationWatcher.h"
+#include "app/AppearanceController.h"
+#include "app/DayChangeWatcher.h"
+#include "app/KelmoApp.h"
+#include "app/MainWindow.h"
+#include "state/AppAppearance.h"
+#include "state/AppState.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+#include "ui/main/ContentView.h"
+#include "ui/style/Appearance.h"
+#include "ui/style/Symbols.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
+
+struct AppFixture {
+    AppFixture() : fixture(fixedNow, QByteArrayLiteral("Asia/Shanghai")) {
+        app = std::make_unique<KelmoApp>([this] {
+            ++statesMade;
+            appearanceAtState = ui::effectiveAppearance();
+            return std::make_unique<AppState>(fixture.services());
+        });
+    }
+    ~AppFixture() { app.reset(); }
+
+    int mainWindows() const {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<MainWindow*>(widget))
+                ++count;
+        return count;
+    }
+    MainWindow* launch() {
+        app->launch(*fixture.preferences);
+        MainWindow* window = app->mainWindow();
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    StateFixture fixture;
+    std::unique_ptr<KelmoApp> app;
+    int statesMade = 0;
+    ui::Appearance appearanceAtState = ui::Appearance::light;
+};
+
+} // namespace
+
+class TestKelmoApp : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        ui::Symbols::load();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void init() { ui::setEffectiveAppearance(ui::Appearance::light); }
+
+    void launchAppliesTheStoredAppearanceBeforeTheState_data() {
+        QTest::addColumn<QString>("stored"); // empty: nothing stored
+        QTest::addColumn<bool>("dark");
+        // The offscreen desktop is light, so following it gives light.
+        QTest::addRow("nothing stored") << QString() << false;
+        QTest::addRow("dark") << QStringLiteral("dark") << true;
+        QTest::addRow("light") << QStringLiteral("light") << false;
+        QTest::addRow("auto") << QStringLiteral("auto") << false;
+        QTest::addRow("Dark in another case follows") << QStringLiteral("Dark") << false;
+    }
+    void launchAppliesTheStoredAppearanceBeforeTheState() {
+        QFETCH(QString, stored);
+        QFETCH(bool, dark);
+        AppFixture f;
+        if (!stored.isEmpty())
+            f.fixture.preferences->values.insert(QStringLiteral("appearance"), stored);
+        QCOMPARE(f.statesMade, 0);
+        QVERIFY(f.launch());
+        QCOMPARE(f.statesMade, 1);
+        const ui::Appearance expected = dark ? ui::Appearance::dark : ui::Appearance::light;
+        QCOMPARE(f.appearanceAtState, expected);
+        QCOMPARE(ui::effectiveAppearance(), expected);
+        // Launch reads the preference; it writes nothing back.
+        QVERIFY(f.fixture.preferences->writes.isEmpty());
+    }
+
+    void choosingAnAppearanceRecoloursAtOnce() {
+        AppFixture f;
+        QVERIFY(f.launch());
+        f.app->state().setAppearance(QStringLiteral("dark"));
+        QCOMPARE(ui::effectiveAppearance(), ui::Appearance::dark);
+        QCOMPARE(f.fixture.preferences->values.value(QStringLiteral("appearance")),
+                 QStringLiteral("dark"));
+        QCOMPARE(f.app->mainWindow()->palette().color(QPalette::Window),
+                 ui::Ink::variant(ui::Ink::Role::page, true));
+        f.app->state().setAppearance(QStringLiteral("auto"));
+        QCOMPARE(ui::effectiveAppearance(), ui::Appearance::light);
+        QCOMPARE(f.fixture.preferences->values.value(QStringLiteral("appearance")),
+                 QStringLiteral("auto"));
+    }
+
+    void mainWindowHasItsTitleAndSizes() {
+        AppFixture f;
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("栖页"));
+        QCOMPARE(window->content()->size(), QSize(1160, 800));
+        window->resize(400, 300);
+        QCoreApplication::processEvents();
+        QVERIFY(window->content()->width() >= 960);
+        QVERIFY(window->content()->height() >= 680);
+    }
+
+    void commandsCallTheirOperations_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("kind"); // -1: none expected
+        QTest::addColumn<bool>("datedToSelectedDay");
+        QTest::addRow("Ctrl+N") << QStringLiteral("ctrl+n") << int(ItemKind::task) << false;
+        QTest::addRow("新建生日") << QStringLiteral("birthday") << int(ItemKind::birthday) << true;
+        QTest::addRow("新建纪念日")
+            << QStringLiteral("anniversary") << int(ItemKind::anniversary) << true;
+    }
+    void commandsCallTheirOperations() {
+        QFETCH(QString, command);
+        QFETCH(int, kind);
+        QFETCH(bool, datedToSelectedDay);
+        AppFixture f;
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        AppState& state = f.app->state();
+        state.setSelectedDay(Day(2026, 12, 24));
+        if (command == QLatin1String("ctrl+n"))
+            QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        else if (command == QLatin1String("birthday"))
+            window->newBirthdayAction()->trigger();
+        else
+            window->newAnniversaryAction()->trigger();
+        QVERIFY(state.showingEditor());
+        QVERIFY(state.editing());
+        QCOMPARE(int(state.editing()->kind), kind);
+        QCOMPARE(state.editing()->day,
+                 datedToSelectedDay ? std::optional<Day>(Day(2026, 12, 24)) : std::nullopt);
+    }
+
+    void ctrlTReturnsToToday() {
+        AppFixture f;
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        AppState& state = f.app->state();
+        state.moveMonth(3);
+        state.setSection(AppSection::tasks);
+        state.setQuery(QStringLiteral("房租"));
+        QTest::keyClick(window, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(state.section(), AppSection::calendar);
+        QCOMPARE(state.selectedDay(), Day(2026, 12, 16));
+        QCOMPARE(state.month(), Day(2026, 12, 1));
+        // Only the sidebar clears the search.
+        QCOMPARE(state.query(), QStringLiteral("房租"));
+    }
+
+    void menusCarryTheirTextsAndShortcuts() {
+        AppFixture f;
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        QCOMPARE(window->newTaskAction()->text(), QStringLiteral("新建小事"));
+        QCOMPARE(window->newTaskAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(window->settingsAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        QCOMPARE(window->quitAction()->text(), QStringLiteral("退出"));
+        QCOMPARE(window->quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(window->todayAction()->text(), QStringLiteral("回到今天"));
+        QCOMPARE(window->todayAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+        QCOMPARE(window->newBirthdayAction()->text(), QStringLiteral("新建生日"));
+        QCOMPARE(window->newAnniversaryAction()->text(), QStringLiteral("新建纪念日"));
+    }
+
+    void reopenBringsBackTheOneMainWindow() {
+        AppFixture f;
+        QPointer<MainWindow> first = f.launch();
+        QVERIFY(first);
+        // With a visible window a reopen changes nothing.
+        f.app->reopen();
+        QCOMPARE(f.app->mainWindow(), first.data());
+        QCOMPARE(f.mainWindows(), 1);
+
+        first->close();
+        QTRY_VERIFY(!first);
+        QCOMPARE(f.mainWindows(), 0);
+        // The process (and its one state) lives on.
+        QCOMPARE(f.statesMade, 1);
+
+        f.app->reopen();
+        QVERIFY(f.app->mainWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(f.app->mainWindow()));
+        QCOMPARE(f.mainWindows(), 1);
+        QCOMPARE(f.statesMade, 1);
+        f.app->reopen();
+        f.app->showMainWindow();
+        QCOMPARE(f.mainWindows(), 1);
+    }
+
+    void settingsOpensOneWindowOnTheSameState() {
+        AppFixture f;
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        window->settingsAction()->trigger();
+        QPointer<QWidget> settings = f.app->settingsWindow();
+        QVERIFY(settings);
+        QVERIFY(settings->isVisible());
+        f.app->openSettings();
+        QCOMPARE(f.app->settingsWindow(), settings.data());
+        QCOMPARE(f.statesMade, 1);
+    }
+
+    void dayChangeIsReportedOnceAfterMidnight() {
+        StateFixture fixture(QDateTime(QDate(2026, 12, 16), QTime(23, 59, 30)),
+                             QByteArrayLiteral("Asia/Shanghai"));
+        AppState state(fixture.services());
+        DayChangeWatcher watcher(state);
+        QCOMPARE(watcher.untilMidnight(), 30 * 1000);
+        QSignalSpy changed(&watcher, &DayChangeWatcher::dayChanged);
+        watcher.check();
+        QCOMPARE(changed.size(), 0);
+        fixture.setLocalNow(QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1)));
+        watcher.check();
+        QCOMPARE(changed.size(), 1);
+        watcher.check();
+        QCOMPARE(changed.size(), 1);
+        // A clock set back a day is a change too.
+        fixture.setLocalNow(QDateTime(QDate(2026, 12, 16), QTime(12, 0)));
+        watcher.check();
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void hooksRefreshOnlyWhileTheContentExists() {
+        AppFixture f;
+        QPointer<MainWindow> window = f.launch();
+        QVERIFY(window);
+        QPointer<DayChangeWatcher> watcher = window->content()->findChild<DayChangeWatcher*>();
+        QPointer<ActivationWatcher> activation = window->content()->findChild<ActivationWatcher*>();
+        QVERIFY(watcher);
+        QVERIFY(activation);
+        QSignalSpy announced(&f.app->state(), &AppState::aboutToChange);
+
+        f.fixture.setLocalNow(QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1)));
+        watcher->check();
+        QCOMPARE(announced.size(), 1);
+
+        // Closing the window takes both hooks with it.
+        window->close();
+        QTRY_VERIFY(!window);
+        QVERIFY(!watcher);
+        QVERIFY(!activation);
+    }
+
+    void activationIsReportedOnReturnsOnly() {
+        ActivationWatcher watcher;
+        QSignalSpy activated(&watcher, &ActivationWatcher::activated);
+        const bool initiallyActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        if (!initiallyActive) {
+            // The first activation is the state the content finds when it appears.
+            watcher.stateChanged(Qt::ApplicationActive);
+            QCOMPARE(activated.size(), 0);
+        }
+        watcher.stateChanged(Qt::ApplicationInactive);
+        watcher.stateChanged(Qt::ApplicationActive);
+        QCOMPARE(activated.size(), 1);
+        watcher.stateChanged(Qt::ApplicationHidden);
+        QCOMPARE(activated.size(), 1);
+        watcher.stateChanged(Qt::ApplicationActive);
+        QCOMPARE(activated.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestKelmoApp)
+#include "tst_kelmoapp.moc"

@@ -1,0 +1,56 @@
+#include "support/RecordingNotificationCenter.h"
+
+#include <thread>
+
+namespace kelmo::test {
+
+namespace {
+// Runs `answer` on a thread of its own, as the real service does; joined at once because the
+// state only posts a task from there.
+void answerFromAnotherThread(std::function<void()> answer) {
+    std::thread worker(std::move(answer));
+    worker.join();
+}
+} // namespace
+
+void RecordingNotificationCenter::getNotificationSettings(
+    std::function<void(AuthorizationStatus)> answer) {
+    calls << QStringLiteral("settings");
+    if (!settingsAnswer)
+        return;
+    const AuthorizationStatus status = *settingsAnswer;
+    answerFromAnotherThread([answer, status] { answer(status); });
+}
+
+void RecordingNotificationCenter::requestAuthorization(
+    int options, std::function<void(bool, std::optional<QString>)> answer) {
+    calls << QStringLiteral("authorize:%1").arg(options);
+    const bool granted = grants;
+    const std::optional<QString> failure = authorizationFailure;
+    answerFromAnotherThread([answer, granted, failure] { answer(granted, failure); });
+}
+
+void RecordingNotificationCenter::removeAllPendingNotificationRequests() {
+    calls << QStringLiteral("removeAll");
+    pending.clear();
+}
+
+void RecordingNotificationCenter::removePendingNotificationRequests(
+    const QStringList& identifiers) {
+    calls << QStringLiteral("remove:") + identifiers.join(QLatin1Char(','));
+    for (const QString& identifier : identifiers)
+        pending.remove(identifier);
+}
+
+void RecordingNotificationCenter::addNotificationRequest(
+    const NotificationRequest& request, std::function<void(std::optional<QString>)> answer) {
+    calls << QStringLiteral("add:") + request.identifier;
+    added << request;
+    const std::optional<QString> failure =
+        additionFailure ? additionFailure(request) : std::nullopt;
+    if (!failure)
+        pending.insert(request.identifier, request);
+    answerFromAnotherThread([answer, failure] { answer(failure); });
+}
+
+} // namespace kelmo::test

@@ -1,0 +1,397 @@
+#include "state/AppState.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+#include "ui/editor/ItemEditor.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/EditorSheet.h"
+#include "ui/main/ErrorAlert.h"
+#include "ui/main/FeedbackToast.h"
+#include "ui/main/SearchField.h"
+#include "ui/main/SectionRow.h"
+#include "ui/main/Sidebar.h"
+#include "ui/main/SymbolButton.h"
+#include "ui/main/TopBar.h"
+#include "ui/style/TintLabel.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace kelmo;
+using namespace kelmo::test;
+using namespace kelmo::ui;
+
+Q_DECLARE_METATYPE(kelmo::AppSection)
+Q_DECLARE_METATYPE(kelmo::ItemKind)
+Q_DECLARE_METATYPE(kelmo::DayDocument)
+
+namespace {
+
+// Wednesday 16 December 2026, 10:00 in Shanghai.
+const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
+const Day today(2026, 12, 16);
+
+DayItem completed(DayItem item) {
+    item.completedAt = 790000000.0;
+    return item;
+}
+
+// The whole document the counts run over: 3 open tasks (one today), 2 completed tasks, one
+// completed birthday, a birthday today and an anniversary on another day.
+DayDocument sampleDocument() {
+    DayDocument document;
+    document.items = {
+        makeItem(ItemKind::task, QStringLiteral("交房租"), today),
+        makeItem(ItemKind::task, QStringLiteral("买菜")),
+        makeItem(ItemKind::task, QStringLiteral("写周报"), Day(2026, 12, 20)),
+        completed(makeItem(ItemKind::task, QStringLiteral("洗车"), today)),
+        completed(makeItem(ItemKind::task, QStringLiteral("取快递"))),
+        completed(makeItem(ItemKind::birthday, QStringLiteral("老同学"), Day(1990, 1, 2))),
+        makeItem(ItemKind::birthday, QStringLiteral("妈妈"), Day(1960, 12, 16)),
+        makeItem(ItemKind::anniversary, QStringLiteral("相识"), Day(2015, 6, 1)),
+    };
+    return document;
+}
+
+struct ViewFixture {
+    explicit ViewFixture(const DayDocument& stored = sampleDocument(), bool readable = true)
+        : fixture(fixedNow, QByteArrayLiteral("Asia/Shanghai")) {
+        if (readable)
+            fixture.store(stored);
+        else
+            fixture.storeBytes(QByteArrayLiteral("{ not json"));
+        state = std::make_unique<AppState>(fixture.services());
+        view = std::make_unique<ContentView>(*state);
+        view->resize(1160, 800);
+    }
+    ~ViewFixture() {
+        view.reset();
+        state.reset();
+    }
+    void show() {
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        settle();
+    }
+    // Lets the coalesced refresh (and the deferred presentations) run.
+    void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        view->refreshNow();
+    }
+
+    StateFixture fixture;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ContentView> view;
+};
+
+} // namespace
+
+class TestContentView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sectionRowSetsSectionAndClearsQuery_data() {
+        QTest::addColumn<AppSection>("from");
+        QTest::addColumn<AppSection>("row");
+        for (AppSection from : allSections)
+            for (AppSection row : allSections)
+                QTest::addRow("%s to %s", qPrintable(rawValue(from)), qPrintable(rawValue(row)))
+                    << from << row;
+    }
+    void sectionRowSetsSectionAndClearsQuery() {
+        QFETCH(AppSection, from);
+        QFETCH(AppSection, row);
+        ViewFixture f;
+        f.state->setSection(from);
+        f.state->setQuery(QStringLiteral("房租"));
+        f.show();
+
+        QTest::mouseClick(f.view->sidebar()->row(row), Qt::LeftButton);
+        QCOMPARE(f.state->section(), row);
+        QCOMPARE(f.state->query(), QString());
+        f.settle();
+        for (AppSection section : allSections)
+            QCOMPARE(f.view->sidebar()->row(section)->isCurrent(), section == row);
+        QCOMPARE(f.view->topBar()->title()->text(), rawValue(row));
+        QCOMPARE(f.view->sectionContent()->currentIndex(), row == AppSection::calendar ? 0 : 1);
+    }
+
+    void onlyTheTasksRowCountsOpenTasks_data() {
+        QTest::addColumn<DayDocument>("document");
+        QTest::addColumn<int>("count");
+        QTest::addRow("sample") << sampleDocument() << 3;
+        QTest::addRow("empty shows 0") << DayDocument{} << 0;
+    }
+    void onlyTheTasksRowCountsOpenTasks() {
+        QFETCH(DayDocument, document);
+        QFETCH(int, count);
+        ViewFixture f(document);
+        for (AppSection section : allSections) {
+            const std::optional<int> shown = f.view->sidebar()->row(section)->count();
+            if (section == AppSection::tasks)
+                QCOMPARE(shown, std::optional<int>(count));
+            else
+                QVERIFY(!shown);
+        }
+    }
+
+    void sidebarShowsTodayInChinese() {
+        ViewFixture f;
+        QCOMPARE(Sidebar::dateLine(QDate(2026, 12, 16)), QStringLiteral("12月16日 星期三"));
+        const auto labels = f.view->sidebar()->findChildren<QLabel*>();
+        QVERIFY(std::ranges::any_of(labels, [](const QLabel* label) {
+            return label->text() == QStringLiteral("12月16日 星期三");
+        }));
+    }
+
+    void subtitlesCountTheWholeDocument_data() {
+        QTest::addColumn<AppSection>("section");
+        QTest::addColumn<QString>("subtitle");
+        // Today: the open task and the birthday; the completed task dated today is not.
+        QTest::addRow("calendar") << AppSection::calendar << QStringLiteral("2 件今日安排");
+        QTest::addRow("tasks") << AppSection::tasks << QStringLiteral("3 件待办");
+        QTest::addRow("anniversaries")
+            << AppSection::anniversaries << QStringLiteral("生日与值得记住的日子");
+        // Every completed item, whatever its kind.
+        QTest::addRow("completed") << AppSection::completed << QStringLiteral("3 件小事已完成");
+    }
+    void subtitlesCountTheWholeDocument() {
+        QFETCH(AppSection, section);
+        QFETCH(QString, subtitle);
+        ViewFixture f;
+        // A search that matches nothing, and another selected day, change no count.
+        f.state->setQuery(QStringLiteral("找不到的字"));
+        f.state->setSelectedDay(Day(2026, 12, 20));
+        f.state->setSection(section);
+        f.settle();
+        QCOMPARE(f.view->topBar()->subtitle()->text(), subtitle);
+    }
+
+    void newButtonPassesKindAndDay_data() {
+        QTest::addColumn<AppSection>("section");
+        QTest::addColumn<ItemKind>("kind");
+        QTest::addColumn<bool>("dated");
+        QTest::addRow("calendar") << AppSection::calendar << ItemKind::task << true;
+        QTest::addRow("tasks") << AppSection::tasks << ItemKind::task << false;
+        QTest::addRow("anniversaries")
+            << AppSection::anniversaries << ItemKind::anniversary << false;
+        QTest::addRow("completed") << AppSection::completed << ItemKind::task << false;
+    }
+    void newButtonPassesKindAndDay() {
+        QFETCH(AppSection, section);
+        QFETCH(ItemKind, kind);
+        QFETCH(bool, dated);
+        ViewFixture f;
+        f.state->setSection(section);
+        f.state->setSelectedDay(Day(2026, 12, 24));
+        f.show();
+        SymbolButton* button = f.view->findChild<SymbolButton*>(QStringLiteral("new-item"));
+        QVERIFY(button);
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(f.state->showingEditor());
+        QVERIFY(f.state->editing());
+        QCOMPARE(f.state->editing()->kind, kind);
+        QCOMPARE(f.state->editing()->day,
+                 dated ? std::optional<Day>(Day(2026, 12, 24)) : std::nullopt);
+    }
+
+    void readOnlyStartDisablesNewAndShowsTheAlert_data() {
+        QTest::addColumn<QString>("dismissal");
+        QTest::addRow("button") << QStringLiteral("button");
+        QTest::addRow("escape") << QStringLiteral("escape");
+        QTest::addRow("close") << QStringLiteral("close");
+    }
+    void readOnlyStartDisablesNewAndShowsTheAlert() {
+        QFETCH(QString, dismissal);
+        ViewFixture f({}, false);
+        QVERIFY(!f.state->canWrite());
+        const QString error = *f.state->error();
+        f.show();
+
+        SymbolButton* button = f.view->topBar()->newButton();
+        QVERIFY(!button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!f.state->showingEditor());
+
+        QTRY_VERIFY(f.view->alert()->box());
+        QMessageBox* box = f.view->alert()->box();
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->text(), QStringLiteral("未能完成操作"));
+        QCOMPARE(box->informativeText(), error);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->buttons().first()->text(), QStringLiteral("知道了"));
+        // Presenting it changed nothing.
+        QCOMPARE(f.state->error(), std::optional<QString>(error));
+
+        if (dismissal == QLatin1String("button"))
+            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        else if (dismissal == QLatin1String("escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+        QTRY_VERIFY(!f.state->error());
+        f.settle();
+        QVERIFY(!f.view->alert()->box());
+        // The sidebar still works in a read-only run.
+        QTest::mouseClick(f.view->sidebar()->row(AppSection::tasks), Qt::LeftButton);
+        QCOMPARE(f.state->section(), AppSection::tasks);
+    }
+
+    void alertNeverReadsTheErrorAsMarkup() {
+        ViewFixture f;
+        f.show();
+        f.state->setError(QStringLiteral("<b>粗体</b>\n/tmp/<数据>"));
+        f.settle();
+        QTRY_VERIFY(f.view->alert()->box());
+        auto* label = f.view->alert()->box()->findChild<QLabel*>(
+            QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        f.view->alert()->box()->close();
+        QTRY_VERIFY(!f.state->error());
+    }
+
+    void toastFollowsFeedback() {
+        ViewFixture f;
+        f.show();
+        FeedbackToast* toast = f.view->toast();
+        QVERIFY(!toast->isPresented());
+
+        f.state->notify(QStringLiteral("已删除"));
+        f.settle();
+        QVERIFY(toast->isPresented());
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->message(), QStringLiteral("已删除"));
+        QTRY_COMPARE(toast->progress(), 1.0);
+        // Centred at the bottom, 24 above the edge plus the shadow's margin.
+        const QRect shown = toast->geometry();
+        QVERIFY(qAbs(shown.center().x() - f.view->width() / 2) <= 1);
+        QVERIFY(shown.bottom() < f.view->height());
+        QVERIFY(shown.bottom() > f.view->height() - 60);
+
+        // A new text while shown changes in place.
+        f.state->notify(QStringLiteral("完成一件小事"));
+        f.settle();
+        QCOMPARE(toast->message(), QStringLiteral("完成一件小事"));
+        QCOMPARE(toast->progress(), 1.0);
+
+        // Leaves only when feedback goes (3 seconds after the last text).
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state->feedback(), 5000);
+        QTRY_VERIFY(!toast->isPresented());
+        QVERIFY(!toast->isVisible());
+    }
+
+    void toastSlidesUnlessMotionIsReduced_data() {
+        QTest::addColumn<bool>("reduce");
+        QTest::addRow("slide and fade") << false;
+        QTest::addRow("fade alone") << true;
+    }
+    void toastSlidesUnlessMotionIsReduced() {
+        QFETCH(bool, reduce);
+        ViewFixture f;
+        f.view->setReduceMotion(reduce);
+        f.show();
+        FeedbackToast* toast = f.view->toast();
+        toast->setMessage(QStringLiteral("已删除"));
+        const int startTop = toast->y();
+        QTRY_COMPARE(toast->progress(), 1.0);
+        const int restingTop = toast->y();
+        if (reduce)
+            QCOMPARE(startTop, restingTop);
+        else
+            QVERIFY(startTop > restingTop);
+    }
+
+    void searchFieldWritesQueryAndKeepsTheCursor() {
+        ViewFixture f;
+        f.state->setSection(AppSection::tasks);
+        f.show();
+        SearchField* search = f.view->topBar()->searchField();
+        QVERIFY(search->isVisible());
+        QLineEdit* edit = search->lineEdit();
+        QCOMPARE(edit->placeholderText(), QStringLiteral("搜索"));
+        QCOMPARE(edit->accessibleName(), QStringLiteral("搜索日程"));
+
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QCOMPARE(f.state->query(), QStringLiteral("abc"));
+        edit->setCursorPosition(1);
+        f.settle();
+        QCOMPARE(edit->cursorPosition(), 1);
+        f.state->setQuery(QStringLiteral("abc"));
+        f.settle();
+        QCOMPARE(edit->cursorPosition(), 1);
+
+        // A query written elsewhere reaches the field.
+        f.state->setQuery(QStringLiteral("房租"));
+        f.settle();
+        QCOMPARE(edit->text(), QStringLiteral("房租"));
+
+        // The calendar hides the field but keeps the query.
+        f.state->setSection(AppSection::calendar);
+        f.settle();
+        QVERIFY(!search->isVisible());
+        QCOMPARE(f.state->query(), QStringLiteral("房租"));
+    }
+
+    void editorSheetFollowsShowingEditor_data() {
+        QTest::addColumn<QString>("closing");
+        QTest::addRow("editor asks") << QStringLiteral("editor");
+        QTest::addRow("escape") << QStringLiteral("escape");
+        QTest::addRow("state") << QStringLiteral("state");
+    }
+    void editorSheetFollowsShowingEditor() {
+        QFETCH(QString, closing);
+        ViewFixture f;
+        f.show();
+        f.state->newItem(ItemKind::task);
+        f.settle();
+        QTRY_VERIFY(f.view->sheet()->dialog());
+        QDialog* dialog = f.view->sheet()->dialog();
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        auto* editor = dialog->findChild<ItemEditor*>();
+        QVERIFY(editor);
+
+        if (closing == QLatin1String("editor"))
+            Q_EMIT editor->closeRequested();
+        else if (closing == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            f.state->setShowingEditor(false);
+        QTRY_VERIFY(!f.state->showingEditor());
+        f.settle();
+        QTRY_VERIFY(!f.view->sheet()->dialog());
+
+        // It opens again for the next item.
+        f.state->newItem(ItemKind::task);
+        f.settle();
+        QTRY_VERIFY(f.view->sheet()->dialog());
+    }
+
+    void oneRefreshPerTurnUpdatesInPlace() {
+        ViewFixture f;
+        f.show();
+        TintLabel* subtitle = f.view->topBar()->subtitle();
+        SectionRow* tasks = f.view->sidebar()->row(AppSection::tasks);
+        // A burst of writes: the widgets are the same objects afterwards.
+        for (int i = 0; i < 50; ++i)
+            f.state->setQuery(QString::number(i));
+        f.state->setSection(AppSection::tasks);
+        f.settle();
+        QCOMPARE(f.view->topBar()->subtitle(), subtitle);
+        QCOMPARE(f.view->sidebar()->row(AppSection::tasks), tasks);
+        QCOMPARE(subtitle->text(), QStringLiteral("3 件待办"));
+        QCOMPARE(f.view->topBar()->searchField()->lineEdit()->text(), QStringLiteral("49"));
+    }
+};
+
+QTEST_MAIN(TestContentView)
+#include "tst_contentview.moc"

@@ -1,0 +1,86 @@
+#include "ui/style/Appearance.h"
+#include "ui/style/Ink.h"
+#include "ui/style/Symbols.h"
+#include "ui/style/TintLabel.h"
+#include "ui/style/Typography.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QTest>
+
+using namespace kelmo::ui;
+
+class TestStyle : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { setEffectiveAppearance(Appearance::light); }
+
+    void inkVariantsFollowTheEffectiveAppearance_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("accent");
+        QTest::addColumn<QColor>("page");
+        QTest::addColumn<QColor>("sidebar");
+        QTest::addRow("light") << false << QColor::fromRgbF(0.34f, 0.40f, 0.27f)
+                               << QColor::fromRgbF(0.981f, 0.973f, 0.952f)
+                               << QColor::fromRgbF(0.944f, 0.939f, 0.912f);
+        QTest::addRow("dark") << true << QColor::fromRgbF(0.72f, 0.78f, 0.63f)
+                              << QColor::fromRgbF(0.085f, 0.102f, 0.088f)
+                              << QColor::fromRgbF(0.065f, 0.080f, 0.067f);
+    }
+    void inkVariantsFollowTheEffectiveAppearance() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, accent);
+        QFETCH(QColor, page);
+        QFETCH(QColor, sidebar);
+        setEffectiveAppearance(dark ? Appearance::dark : Appearance::light);
+        QCOMPARE(Ink::accent(), accent);
+        QCOMPARE(Ink::page(), page);
+        QCOMPARE(Ink::sidebar(), sidebar);
+        // The rule is the primary label colour at a tenth of its opacity.
+        QCOMPARE(Ink::rule().rgb(), Ink::primary().rgb());
+        QVERIFY(qAbs(Ink::rule().alphaF() - Ink::primary().alphaF() * 0.1) < 0.01);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), page);
+        QCOMPARE(QApplication::palette().color(QPalette::Highlight), accent);
+    }
+
+    void tintLabelRecoloursWhenTheAppearanceSwitches() {
+        TintLabel label(&Ink::accent);
+        label.setText(QStringLiteral("栖页"));
+        label.show();
+        QCOMPARE(label.palette().color(QPalette::WindowText), Ink::accent());
+        setEffectiveAppearance(Appearance::dark);
+        QCoreApplication::processEvents();
+        QCOMPARE(label.palette().color(QPalette::WindowText),
+                 Ink::variant(Ink::Role::accent, true));
+        setEffectiveAppearance(Appearance::light);
+        QCoreApplication::processEvents();
+        QCOMPARE(label.palette().color(QPalette::WindowText),
+                 Ink::variant(Ink::Role::accent, false));
+    }
+
+    void fontsAreSizedInPixelsWithSimplifiedChineseFaces() {
+        const QFont text = Type::system(14, Type::Weight::semibold);
+        QCOMPARE(text.pixelSize(), 14);
+        QCOMPARE(text.weight(), QFont::DemiBold);
+        QVERIFY(text.families().contains(QStringLiteral("Noto Sans CJK SC")));
+        const QFont display = Type::display(32);
+        QCOMPARE(display.pixelSize(), 32);
+        QCOMPARE(QFontInfo(display).family(), QStringLiteral("Noto Serif CJK SC"));
+    }
+
+    void symbolsDrawFromTheIconFont() {
+        QVERIFY(Symbols::load());
+        QVERIFY(Symbols::available());
+        for (const char* name :
+             {"sun.max", "calendar", "checklist", "gift", "checkmark.circle",
+              "checkmark.circle.fill", "slider.horizontal.3", "magnifyingglass", "plus"}) {
+            const QString glyph = Symbols::glyph(QString::fromLatin1(name));
+            QCOMPARE(glyph.size(), 1);
+            QVERIFY2(QFontMetrics(Symbols::font(16)).inFont(glyph.at(0)), name);
+        }
+    }
+};
+
+QTEST_MAIN(TestStyle)
+#include "tst_style.moc"
