@@ -20,7 +20,12 @@ qint64 wallClockMSecs(QDate date, QTime time) {
 Calendar::Calendar(QTimeZone zone) : m_zone(std::move(zone)) {}
 
 Calendar Calendar::current() {
-    return Calendar(QTimeZone::systemTimeZone());
+    QTimeZone zone = QTimeZone::systemTimeZone();
+    // A zone name the system cannot resolve (a mistyped TZ, say) means UTC, as the C library
+    // takes it; an invalid zone would turn every date into no date at all.
+    if (!zone.isValid())
+        zone = QTimeZone::utc();
+    return Calendar(std::move(zone));
 }
 
 qint64 Calendar::offsetMSecs(qint64 utcMSecs) const {

@@ -183,12 +183,17 @@ private Q_SLOTS:
         const QByteArray first = Calendar::current().timeZone().id();
         qputenv("TZ", "America/New_York");
         const QByteArray second = Calendar::current().timeZone().id();
+        qputenv("TZ", "Nowhere/Unknown");
+        const Calendar unknown = Calendar::current();
         if (saved.isNull())
             qunsetenv("TZ");
         else
             qputenv("TZ", saved);
         QCOMPARE(first, QByteArray("Asia/Tokyo"));
         QCOMPARE(second, QByteArray("America/New_York"));
+        QVERIFY(unknown.timeZone().isValid());
+        QCOMPARE(unknown.timeZone().offsetFromUtc(QDateTime::currentDateTimeUtc()), 0);
+        QVERIFY(Day(2024, 2, 29).date(unknown));
     }
 };
 

@@ -144,6 +144,41 @@ private Q_SLOTS:
         QVERIFY2(decoded.error().contains("（位置 24）"), qPrintable(decoded.error()));
     }
 
+    // UTF-8 cannot hold a lone surrogate: it is written as U+FFFD, and the file stays readable.
+    void loneSurrogate() {
+        DayItem item = minimalItem();
+        item.title = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+        const auto decoded =
+            DocumentCodec::decode(DocumentCodec::encode({.schema = 1, .items = {item}}));
+        QVERIFY(decoded);
+        QCOMPARE(decoded->items[0].title, QStringLiteral("a\uFFFDb"));
+    }
+
+    // Damaged copies of a real file never crash the reader, and whatever reads is written back
+    // in a form that reads the same.
+    void damagedFiles() {
+        const QByteArray original = DocumentCodec::encode(testing::variedDocument(8, 3));
+        QRandomGenerator random(5);
+        const char pieces[] = "{}[],:\"\\-.0123456789eEtrufalsn \x80\xC3\xFF";
+        int readable = 0;
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray text = original;
+            for (int e = 0, edits = 1 + random.bounded(4); e < edits; ++e) {
+                const qsizetype at = random.bounded(text.size());
+                if (random.bounded(2) == 0)
+                    text[at] = pieces[random.bounded(int(sizeof pieces) - 1)];
+                else
+                    text.remove(at, 1 + random.bounded(8));
+            }
+            const auto decoded = DocumentCodec::decode(text);
+            if (!decoded)
+                continue;
+            ++readable;
+            QCOMPARE(DocumentCodec::decode(DocumentCodec::encode(*decoded)).value(), *decoded);
+        }
+        QVERIFY(readable > 0);
+    }
+
     void garbage() {
         QRandomGenerator random(7);
         QByteArray bytes(50 * 1024 * 1024, Qt::Uninitialized);
