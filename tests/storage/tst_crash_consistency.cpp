@@ -157,7 +157,9 @@ private Q_SLOTS:
             if (onDisk == lastReported)
                 ++killedMidSave;
 
-            QCOMPARE(entries(fileDirectory), QStringList{fileName});
+            // Before the first completed save there is no file at all.
+            const bool noFileYet = onDisk == 0 && !throughLink;
+            QCOMPARE(entries(fileDirectory), noFileYet ? QStringList{} : QStringList{fileName});
             if (throughLink) {
                 QVERIFY(QFileInfo(dataPath).isSymLink());
                 QCOMPARE(entries(directory), QStringList{QStringLiteral("data.json")});
