@@ -1,0 +1,334 @@
+"""The item editor in the running application: create, edit, complete and delete items through
+the window, as a user would (keyboard and pointer, Chinese text included), and check
+"data.json" after each step. Also: the reminder reaches the notification service once
+notifications are on, and a failed save keeps the sheet open behind the alert.
+
+Run under the end-to-end driver:
+    ../shared/e2e/run-harness.sh BUILD/src/app/kelmo tests/e2e/test_editor_flow.py
+"""
+import datetime
+import json
+import os
+import pathlib
+import re
+import select
+import shutil
+import subprocess
+import sys
+import time
+
+import pytest
+
+import atspi_helpers as h
+
+HERE = pathlib.Path(__file__).resolve().parent
+APP_ID = "org.kelmo.Kelmo"
+DATE_TEXT = re.compile(r"^(\d+)年(\d+)月(\d+)日$")
+
+
+# ---------------------------------------------------------------- the application under test
+class Kelmo:
+    """One running instance on private data, preferences, state and runtime folders."""
+
+    def __init__(self, app, folders):
+        self.app = app
+        self.acc = app.acc
+        self.folders = folders
+        self.main = h.window(self.acc, "栖页", role="frame")
+
+    # ---- files
+    @property
+    def data_file(self):
+        return self.folders["data"] / "data.json"
+
+    def items(self):
+        with open(self.data_file, encoding="utf-8") as f:
+            return json.load(f)["items"]
+
+    def wait_items(self, predicate, what):
+        """Polls data.json until predicate(items) holds; returns the items."""
+        def probe():
+            try:
+                items = self.items()
+            except (OSError, ValueError):
+                return None
+            return items if predicate(items) else None
+        return h.wait_for(probe, what=f"data.json: {what}")
+
+    def pending_reminders(self):
+        path = self.folders["state"] / APP_ID / "notifications.json"
+        try:
+            with open(path, encoding="utf-8") as f:
+                return json.load(f).get("pending", [])
+        except (OSError, ValueError):
+            return []
+
+    # ---- windows
+    def other_window_with(self, role, name):
+        """A showing top-level window other than the main one that holds such a widget."""
+        for i in range(self.acc.childCount):
+            w = self.acc.getChildAtIndex(i)
+            if w is not None and w.getRoleName() != "frame" and h.is_showing(w) \
+                    and h.find_all(w, role, name):
+                return w
+        return None
+
+    def focus_main(self):
+        h.activate(self.main)
+
+    def sheet(self):
+        return h.window(self.acc, "栖页", role="dialog")
+
+    def sheet_field(self, sheet):
+        return h.find(sheet, "text", "事项名称")
+
+    def in_section(self, title):
+        h.click(h.find(self.main, "push button", title))
+        h.wait_for(lambda: h.find_all(self.main, "label", title), what=f"section {title}")
+
+
+def _private_folders(root):
+    folders = {name: root / name for name in ("data", "state", "config", "runtime")}
+    for path in folders.values():
+        path.mkdir()
+    os.chmod(folders["runtime"], 0o700)
+    return folders
+
+
+def _register_pid(pid):
+    pidfile = os.environ.get("HARNESS_PIDFILE")
+    if pidfile:
+        with open(pidfile, "a") as f:
+            f.write(f"{pid}\n")
+
+
+@pytest.fixture(scope="module")
+def notification_server():
+    proc = subprocess.Popen([sys.executable, str(HERE / "fake_notification_server.py")],
+                            stdout=subprocess.PIPE, text=True, start_new_session=True)
+    _register_pid(proc.pid)
+    try:
+        ready, _, _ = select.select([proc.stdout], [], [], 15)
+        assert ready and proc.stdout.readline().strip() == "ready", "notification server"
+        yield proc
+    finally:
+        h.stop_process_group(proc)
+
+
+@pytest.fixture(scope="module")
+def kelmo(tmp_path_factory, notification_server):
+    folders = _private_folders(tmp_path_factory.mktemp("kelmo"))
+    env = {
+        "KELMO_DATA_DIR": str(folders["data"]),
+        "XDG_STATE_HOME": str(folders["state"]),
+        "XDG_CONFIG_HOME": str(folders["config"]),
+        # A runtime folder of its own: the instance lock lives there.
+        "XDG_RUNTIME_DIR": str(folders["runtime"]),
+    }
+    with h.App(env=env) as app:
+        session = Kelmo(app, folders)
+        session.focus_main()
+        yield session
+
+
+@pytest.fixture(autouse=True)
+def evidence_on_failure(request):
+    """A screenshot and the application's accessibility tree when a step fails, taken before
+    the application is stopped."""
+    yield
+    report = getattr(request.node, "report_call", None)
+    art = os.environ.get("HARNESS_ARTIFACTS")
+    if not (report and report.failed and art and "kelmo" in request.fixturenames):
+        return
+    session = request.getfixturevalue("kelmo")
+    h.screenshot(os.path.join(art, f"{request.node.name}.png"))
+    with open(os.path.join(art, f"{request.node.name}-tree.txt"), "w") as f:
+        h.dump(session.acc, file=f)
+
+
+def _shot(name):
+    art = os.environ.get("HARNESS_ARTIFACTS")
+    if art:
+        h.screenshot(os.path.join(art, name))
+
+
+# ---------------------------------------------------------------- the steps
+def test_new_task_from_ctrl_n_validates_then_saves_with_return(kelmo):
+    kelmo.focus_main()
+    h.key("ctrl+n")
+    sheet = kelmo.sheet()
+    h.find(sheet, "label", "记下一件事")
+    title = kelmo.sheet_field(sheet)
+    # The title field has the keyboard as soon as the sheet is on screen.
+    h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
+               what="focus in the title field")
+
+    h.key("Return")  # empty title: the sheet stays and says why
+    h.find(sheet, "label", "标题不能为空")
+    assert h.is_showing(sheet)
+    assert not kelmo.data_file.exists()
+
+    h.type_text("买牛奶和面包")
+    h.wait_text(title, "买牛奶和面包")
+    _shot("editor-new-task.png")
+    h.key("Return")
+    h.wait_gone(sheet)
+
+    items = kelmo.wait_items(lambda items: len(items) == 1, "one item")
+    task = items[0]
+    assert task["title"] == "买牛奶和面包"
+    assert task["kind"] == "task"
+    assert "day" not in task and task["remind"] is False and task["important"] is False
+
+    kelmo.in_section("小事")
+    h.find(kelmo.main, "push button", "完成买牛奶和面包")
+
+
+def test_escape_discards_the_draft(kelmo):
+    kelmo.focus_main()
+    before = kelmo.items()
+    h.key("ctrl+n")
+    sheet = kelmo.sheet()
+    h.wait_text(kelmo.sheet_field(sheet), "")
+    h.type_text("不要了")
+    h.wait_text(kelmo.sheet_field(sheet), "不要了")
+    h.key("Escape")
+    h.wait_gone(sheet)
+    assert kelmo.items() == before
+
+
+def test_birthday_with_reminder_is_pending_once_notifications_are_on(kelmo):
+    kelmo.focus_main()
+    h.click(h.find(kelmo.main, "menu item", "新建生日", showing=False))
+    sheet = kelmo.sheet()
+    title = kelmo.sheet_field(sheet)
+    h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
+               what="focus in the title field")
+    h.type_text("外婆")
+    h.wait_text(title, "外婆")
+
+    # Move the birthday off today, so that its next 09:00 lies ahead whatever the hour:
+    # Tab into the date field (year), Tab to the month, Tab to the day, then one day back
+    # (a year ahead) or, on the first of a month, one day on.
+    date_field = h.find(sheet, "spin button", "出生日期")
+    start = DATE_TEXT.match(h.read_text(date_field))
+    assert start, h.read_text(date_field)
+    h.key("Tab", "Tab", "Tab", "Down" if int(start.group(3)) > 1 else "Up")
+    h.wait_for(lambda: h.read_text(date_field) != start.group(0), what="the date to change")
+    y, m, d = map(int, DATE_TEXT.match(h.read_text(date_field)).groups())
+
+    h.click(h.find(sheet, "check box", "更多"))
+    h.click(h.find(sheet, "check box", "当天 09:00 提醒"))
+    permission = h.find(sheet, "push button", "开启系统通知")
+    _shot("editor-birthday-more.png")
+    h.click(permission)
+    h.wait_for(lambda: not h.find_all(sheet, "push button", "开启系统通知"),
+               what="the permission button to go once notifications are on")
+    h.click(h.find(sheet, "push button", "保存"))
+    h.wait_gone(sheet)
+
+    items = kelmo.wait_items(lambda items: any(i["title"] == "外婆" for i in items),
+                             "the birthday")
+    birthday = next(i for i in items if i["title"] == "外婆")
+    assert birthday["kind"] == "birthday"
+    assert birthday["day"] == {"year": y, "month": m, "day": d}
+    assert birthday["remind"] is True
+
+    def pending():
+        for request in kelmo.pending_reminders():
+            if request.get("identifier") == birthday["id"]:
+                return request
+        return None
+    request = h.wait_for(pending, what="the reminder among the pending requests")
+    assert request["title"] == "今天有人过生日"
+    assert request["body"] == "外婆"
+    assert request["trigger"]["hour"] == 9 and request["trigger"]["minute"] == 0
+    assert (request["trigger"]["month"], request["trigger"]["day"]) == (m, d)
+
+
+def test_edit_changes_the_stored_item_in_place(kelmo):
+    kelmo.focus_main()
+    before = {i["id"]: i for i in kelmo.items()}
+    task_id = next(i["id"] for i in before.values() if i["title"] == "买牛奶和面包")
+    kelmo.in_section("小事")
+    h.click(h.find(kelmo.main, "push button", "买牛奶和面包"))
+
+    sheet = kelmo.sheet()
+    h.find(sheet, "label", "编辑记录")
+    title = kelmo.sheet_field(sheet)
+    h.wait_text(title, "买牛奶和面包")
+    h.focus(title)
+    h.key("ctrl+a")
+    h.type_text("周末买菜")
+    h.wait_text(title, "周末买菜")
+    h.click(h.find(sheet, "check box", "重要"))
+    h.key("Return")
+    h.wait_gone(sheet)
+
+    items = kelmo.wait_items(
+        lambda items: any(i["id"] == task_id and i["title"] == "周末买菜" for i in items),
+        "the renamed task")
+    assert [i["id"] for i in items] == list(before)  # same items, same order
+    task = next(i for i in items if i["id"] == task_id)
+    assert task["important"] is True
+    assert task["createdAt"] == before[task_id]["createdAt"]
+    assert task["updatedAt"] >= before[task_id]["updatedAt"]
+
+
+def test_complete_then_delete_through_the_row(kelmo):
+    kelmo.focus_main()
+    kelmo.in_section("小事")
+    task_id = next(i["id"] for i in kelmo.items() if i["title"] == "周末买菜")
+    h.click(h.find(kelmo.main, "push button", "完成周末买菜"))
+    kelmo.wait_items(
+        lambda items: any(i["id"] == task_id and "completedAt" in i for i in items),
+        "the task completed")
+
+    kelmo.in_section("已完成")
+    h.click(h.find(kelmo.main, "push button", "周末买菜的更多操作"))
+    # Qt 6.4 does not expose an open pop-up menu over AT-SPI; walk it with the keyboard as a
+    # user would: Up from no selection lands on the last entry, "删除".
+    time.sleep(0.5)  # nothing observable tells that the pop-up is up
+    h.key("Up")
+    time.sleep(0.3)
+    h.key("Return")
+    confirmation = h.wait_for(lambda: kelmo.other_window_with("push button", "删除"),
+                              what="the delete confirmation")
+    h.find(confirmation, "label", "删除“周末买菜”？")
+    h.click(h.find(confirmation, "push button", "删除"))
+    items = kelmo.wait_items(lambda items: all(i["id"] != task_id for i in items),
+                             "the task removed")
+    assert [i["title"] for i in items] == ["外婆"]
+
+
+def test_failed_save_keeps_the_sheet_open_behind_the_alert(kelmo):
+    kelmo.focus_main()
+    before = kelmo.data_file.read_bytes()
+    kelmo.in_section("小事")
+    # The top bar's button (the empty list below offers one too; breadth-first, it comes first).
+    h.click(h.find(kelmo.main, "push button", "新建", unique=False))
+    sheet = kelmo.sheet()
+    title = kelmo.sheet_field(sheet)
+    h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
+               what="focus in the title field")
+    h.type_text("写不进去")
+    h.wait_text(title, "写不进去")
+
+    # A folder where the data file belongs makes the next write fail for real.
+    kelmo.data_file.unlink()
+    kelmo.data_file.mkdir()
+    try:
+        h.key("Return")
+        alert = h.window(kelmo.acc, "未能完成操作")
+        text = " ".join(a.name for a in h.find_all(alert, "label"))
+        assert "保存未完成，原记录已保留。" in text, text
+        _shot("editor-failed-save.png")
+        h.click(h.find(alert, "push button", "知道了"))
+        h.wait_gone(alert)
+        assert h.is_showing(sheet)
+        h.wait_text(kelmo.sheet_field(sheet), "写不进去")
+        h.click(h.find(sheet, "push button", "取消"))
+        h.wait_gone(sheet)
+    finally:
+        shutil.rmtree(kelmo.data_file)
+        kelmo.data_file.write_bytes(before)
