@@ -4,6 +4,7 @@
 #include "state/AppAppearance.h"
 #include "state/DataDirectory.h"
 #include "state/StateMessages.h"
+#include "state/notifications/LocalNotificationService.h"
 
 #include <QTimer>
 
