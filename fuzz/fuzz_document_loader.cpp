@@ -12,10 +12,17 @@ using namespace kelmo;
 
 namespace {
 
-// UTF-8 cannot hold a lone surrogate, which a \u escape in the file can give: the writer puts
-// U+FFFD in its place. That is the one change a round trip may make.
+// A lone surrogate, which UTF-8 cannot hold, becomes U+FFFD when written: the one change a
+// round trip may make.
 QString wellFormed(const QString& text) {
-    return QString::fromUtf8(text.toUtf8());
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
 }
 
 DayDocument asWritten(DayDocument document) {

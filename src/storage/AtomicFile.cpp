@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelmo::AtomicFile {
@@ -31,6 +32,15 @@ void syncDirectory(const QString& directory) {
     while (::fsync(fd) != 0 && errno == EINTR) {
     }
     ::close(fd);
+}
+
+// QSaveFile copies the old file's permissions as QFileDevice::Permissions, where the write
+// access that root always has counts as the owner's: a read-only file saved by root would come
+// back writable. The exact bits are copied instead.
+void keepModeOf(const QString& oldFile, int handle) {
+    struct stat info {};
+    if (handle >= 0 && ::stat(QFile::encodeName(oldFile).constData(), &info) == 0)
+        ::fchmod(handle, info.st_mode & 07777);
 }
 
 QString failure(const QString& path, const QString& reason) {
@@ -61,6 +71,7 @@ std::expected<void, QString> write(const QString& path, const QByteArray& bytes)
     // took all of it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return std::unexpected(failure(path, file.errorString()));
+    keepModeOf(finalPath(path), file.handle());
 
     constexpr qint64 kChunk = 1 << 20;
     for (qint64 offset = 0; offset < bytes.size(); offset += kChunk) {
