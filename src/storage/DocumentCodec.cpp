@@ -54,12 +54,19 @@ void writeItem(JsonWriter& out, const DayItem& item) {
     out.endObject();
 }
 
-constexpr qsizetype kBytesPerItemEstimate = 400;
+// Enough room for the whole text in most documents, so that it is written without copying.
+qsizetype sizeEstimate(const DayDocument& document) {
+    constexpr qsizetype kFixedBytesPerItem = 400; // names, indentation, numbers, id
+    qsizetype size = 64;
+    for (const DayItem& item : document.items)
+        size += kFixedBytesPerItem + 3 * (item.title.size() + item.note.size());
+    return size;
+}
 
 } // namespace
 
 QByteArray encode(const DayDocument& document) {
-    JsonWriter out(128 + document.items.size() * kBytesPerItemEstimate);
+    JsonWriter out(sizeEstimate(document));
     out.beginObject();
     out.name("items");
     out.beginArray();

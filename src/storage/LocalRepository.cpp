@@ -17,6 +17,7 @@ namespace kelmo {
 namespace {
 
 const QString kFileName = QStringLiteral("data.json");
+constexpr qint64 kMaxFileSize = qint64(1) << 30;
 
 enum class Presence { missing, regularFile };
 
@@ -39,6 +40,12 @@ std::expected<Presence, RepositoryError> presence(const QString& path) {
     if (!S_ISREG(info.st_mode)) {
         return std::unexpected(RepositoryError::platform(
             QStringLiteral("无法读取数据文件 %1：这个位置不是普通文件").arg(path)));
+    }
+    // Far beyond any real collection of items (100 000 items take about 80 MB); reading such a
+    // file whole could exhaust memory.
+    if (info.st_size > kMaxFileSize) {
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法读取数据文件 %1：文件超过 1 GB，不像是本应用的数据").arg(path)));
     }
     return Presence::regularFile;
 }

@@ -204,6 +204,11 @@ private Q_SLOTS:
         } else if (kind == "loop") {
             QVERIFY(QFile::link(m_dir + "/other.json", dataPath()));
             QVERIFY(QFile::link(dataPath(), m_dir + "/other.json"));
+        } else if (kind == "huge") {
+            // Sparse: takes no room on the disk.
+            QFile file(dataPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize((qint64(1) << 30) + 1));
         } else {
             QCOMPARE(::mkfifo(QFile::encodeName(dataPath()).constData(), 0600), 0);
         }
