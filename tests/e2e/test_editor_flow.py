@@ -332,3 +332,38 @@ def test_failed_save_keeps_the_sheet_open_behind_the_alert(kelmo):
     finally:
         shutil.rmtree(kelmo.data_file)
         kelmo.data_file.write_bytes(before)
+
+
+def test_settings_window_follows_the_state_and_stores_the_appearance(kelmo):
+    kelmo.focus_main()
+    h.click(h.find(kelmo.main, "push button", "设置"))
+    settings = h.wait_for(lambda: kelmo.other_window_with("label", "外观"),
+                          what="the settings window")
+    # Notifications were turned on from the editor earlier: no button, the text instead.
+    h.find(settings, "label", "已开启")
+    assert not h.find_all(settings, "push button", "开启")
+    h.find(settings, "push button", "打开本地目录")
+    h.find(settings, "label", "栖页 1.0.0 · 数据仅保存在这台电脑")
+
+    # Qt names a combo box by its current text.
+    choice = h.find(settings, "combo box", "自动")
+    h.activate(settings)
+    h.focus(choice)
+    h.key("End")  # the last option, "深色"
+
+    def stored_dark():
+        for conf in kelmo.folders["config"].rglob("*.conf"):
+            if "appearance=dark" in conf.read_text(encoding="utf-8", errors="replace"):
+                return True
+        return False
+    h.wait_for(stored_dark, what="appearance=dark in the preferences store")
+    _shot("settings-dark.png")
+
+    kelmo.focus_main()
+    h.key("ctrl+n")
+    sheet = kelmo.sheet()
+    h.type_text("深色里的一件事")
+    h.wait_text(kelmo.sheet_field(sheet), "深色里的一件事")
+    _shot("editor-dark.png")
+    h.key("Escape")
+    h.wait_gone(sheet)

@@ -77,7 +77,9 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
         if (index >= 0 && index < AppearanceOptions::all().size())
             m_state.setAppearance(AppearanceOptions::all()[index].value);
     });
-    group->addRow(rowLabel(QStringLiteral("外观")), m_appearance, kRowHeight);
+    QLabel* appearanceLabel = rowLabel(QStringLiteral("外观"));
+    appearanceLabel->setBuddy(m_appearance);
+    group->addRow(appearanceLabel, m_appearance, kRowHeight);
 
     auto* status = new QWidget;
     auto* statusLine = new QHBoxLayout(status);
