@@ -509,6 +509,24 @@ private Q_SLOTS:
             QStringLiteral("取消编辑"));
     }
 
+    void coloursFollowAnAppearanceChange() {
+        EditorFixture f;
+        f.openNew(ItemKind::birthday);
+        f.more()->setExpanded(true);
+        f.editor->save(); // empty title: the red message shows
+        const QColor lightRed = ui::Ink::red();
+        const QColor lightSecondary = ui::Ink::secondary();
+
+        ui::setEffectiveAppearance(ui::Appearance::dark);
+        QCoreApplication::processEvents();
+        QVERIFY(ui::Ink::red() != lightRed && ui::Ink::secondary() != lightSecondary);
+        QCOMPARE(f.validationLabel()->palette().color(QPalette::WindowText), ui::Ink::red());
+        QCOMPARE(f.remindBox()->palette().color(QPalette::WindowText), ui::Ink::secondary());
+        ui::setEffectiveAppearance(ui::Appearance::light);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.validationLabel()->palette().color(QPalette::WindowText), lightRed);
+    }
+
     void titleHasFocusOnceShownInASheet() {
         EditorFixture f;
         f.state->newItem(ItemKind::task);
