@@ -2,6 +2,7 @@
 
 #include "ui/calendar/DayCellAccessible.h"
 #include "ui/calendar/DayTexts.h"
+#include "ui/lists/PlainButton.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Typography.h"
 
@@ -102,7 +103,7 @@ void DayCell::paintEvent(QPaintEvent*) {
             QRectF(width() / 2.0 - kDot / 2.0, top + metrics.height() + kDotGap, kDot, kDot));
     }
 
-    if (hasFocus()) {
+    if (keyboardFocusShown(this)) {
         const QColor ring = m_selected ? Ink::page() : Ink::withOpacity(Ink::accent(), 0.8);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(ring, 2));

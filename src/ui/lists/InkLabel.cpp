@@ -31,6 +31,7 @@ void InkLabel::setColor(std::function<QColor()> color) {
 void InkLabel::setMaxLines(int lines) {
     m_maxLines = lines;
     m_blockWidth = -1;
+    m_naturalText = QString();
     updateGeometry();
     update();
 }
@@ -41,6 +42,7 @@ void InkLabel::setSingleLine(bool singleLine) {
     policy.setHeightForWidth(!singleLine);
     setSizePolicy(policy);
     m_blockWidth = -1;
+    m_naturalText = QString();
     updateGeometry();
     update();
 }
@@ -56,15 +58,24 @@ const TextBlock& InkLabel::block(int width) const {
     return m_block;
 }
 
+QSizeF InkLabel::naturalSize() const {
+    if (m_naturalText != text() || m_naturalFont != font()) {
+        m_natural = TextBlock(text(), font(), kUnbounded, m_singleLine ? 1 : m_maxLines).size();
+        m_naturalText = text();
+        m_naturalFont = font();
+    }
+    return m_natural;
+}
+
 QSize InkLabel::sizeHint() const {
-    const QSizeF natural = block(kUnbounded).size();
+    const QSizeF natural = naturalSize();
     return QSize(int(natural.width()) + 1, int(natural.height()));
 }
 
 QSize InkLabel::minimumSizeHint() const {
     if (m_singleLine)
         return sizeHint();
-    return QSize(0, block(kUnbounded).size().toSize().height());
+    return QSize(0, int(naturalSize().height()));
 }
 
 int InkLabel::heightForWidth(int width) const {

@@ -33,6 +33,8 @@ protected:
 
 private:
     const TextBlock& block(int width) const;
+    // The size of the text on as few lines as it can take.
+    QSizeF naturalSize() const;
 
     std::function<QColor()> m_color;
     int m_maxLines = 0;
@@ -41,6 +43,9 @@ private:
     mutable QString m_blockText;
     mutable QFont m_blockFont;
     mutable int m_blockWidth = -1;
+    mutable QSizeF m_natural;
+    mutable QString m_naturalText;
+    mutable QFont m_naturalFont;
 };
 
 } // namespace kelmo::ui

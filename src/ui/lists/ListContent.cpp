@@ -81,6 +81,9 @@ void ListContent::refresh() {
 }
 
 void ListContent::paintEvent(QPaintEvent*) {
+    // The list paints its own background; only the empty state needs the page here.
+    if (!showsEmptyState())
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), Ink::page());
 }

@@ -65,7 +65,7 @@ void PlainButton::paintEvent(QPaintEvent*) {
     if (!isEnabled())
         ink = Ink::withOpacity(ink, 0.4);
     paintLabel(painter, rect().marginsRemoved(m_padding), ink);
-    if (hasFocus())
+    if (showsFocusRing())
         paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), m_focusRadius);
 }
 
@@ -78,6 +78,16 @@ void PlainButton::paintLabel(QPainter& painter, const QRect& area, const QColor&
         painter.setFont(font());
         painter.drawText(area, Qt::AlignCenter, text());
     }
+}
+
+bool PlainButton::showsFocusRing() const {
+    return keyboardFocusShown(this);
+}
+
+bool keyboardFocusShown(const QWidget* widget) {
+    // Only focus reached by the keyboard is drawn; a click or the window's activation draws
+    // nothing, as with the desktop's own controls.
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void PlainButton::paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) const {

@@ -34,6 +34,7 @@ protected:
     // Draws the label into `area` with `color` (already dimmed when pressed).
     virtual void paintLabel(QPainter& painter, const QRect& area, const QColor& color);
     void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) const;
+    bool showsFocusRing() const;
 
 private:
     std::function<QColor()> m_color;
@@ -43,5 +44,8 @@ private:
     QSize m_box;
     qreal m_focusRadius = 6;
 };
+
+// Whether `widget` has the focus and the keyboard brought it there.
+bool keyboardFocusShown(const QWidget* widget);
 
 } // namespace kelmo::ui

@@ -1,5 +1,6 @@
 #include "ui/lists/TextBlock.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
@@ -23,15 +24,34 @@ QString singleLine(QString text) {
 } // namespace
 
 TextBlock::TextBlock(const QString& text, const QFont& font, qreal width, int maxLines)
-    : m_layout(std::make_shared<QTextLayout>(withLineSeparators(text), font)), m_font(font) {
+    : m_font(font) {
     width = std::max<qreal>(width, 1);
+    // A few lines show only the beginning of a long text (a note of thousands of characters):
+    // lay out no more than can fit, counting every character as a quarter of an em at least.
+    if (maxLines > 0) {
+        const qreal em = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+        const qsizetype fits = qsizetype(maxLines * (width / std::max<qreal>(1, em / 4) + 2));
+        if (text.size() > fits) {
+            layOut(text.left(fits), width, maxLines);
+            if (elided())
+                return;
+            // Characters narrower than assumed: the prefix did not fill the lines.
+            *this = TextBlock();
+            m_font = font;
+        }
+    }
+    layOut(text, width, maxLines);
+}
+
+void TextBlock::layOut(const QString& text, qreal width, int maxLines) {
+    m_layout = std::make_shared<QTextLayout>(withLineSeparators(text), m_font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
     m_layout->setTextOption(option);
     m_layout->setCacheEnabled(true);
 
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(m_font);
     qreal y = 0;
     qreal widest = 0;
     m_layout->beginLayout();

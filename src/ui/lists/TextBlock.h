@@ -30,6 +30,8 @@ public:
               qreal width = -1) const;
 
 private:
+    void layOut(const QString& text, qreal width, int maxLines);
+
     std::shared_ptr<QTextLayout> m_layout;
     QFont m_font;
     int m_drawnLines = 0;

@@ -1,0 +1,221 @@
+// How long the list and calendar views take to show a change with 10 000 open tasks: each
+// measured step is the state change, the views' refresh and one full repaint under offscreen.
+#include "state/AppState.h"
+#include "storage/LocalRepository.h"
+#include "support/BenchDocuments.h"
+#include "ui/calendar/CalendarContent.h"
+#include "ui/lists/ItemListView.h"
+#include "ui/lists/ListContent.h"
+#include "ui/style/Appearance.h"
+#include "ui/style/Symbols.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+
+using namespace kelmo;
+
+namespace {
+
+class FixedClock final : public Clock {
+public:
+    QDateTime now() const override {
+        return QDateTime(QDate(2025, 3, 10), QTime(8, 0), QTimeZone("Asia/Shanghai"));
+    }
+};
+
+class NoEnvironment final : public Environment {
+public:
+    std::optional<QString> value(const QString&) const override { return std::nullopt; }
+};
+
+class NoPreferences final : public PreferencesStore {
+public:
+    std::optional<QString> string(const QString&) const override { return std::nullopt; }
+    void setString(const QString&, const QString&) override {}
+};
+
+class SilentNotifications final : public NotificationCenter {
+public:
+    void getNotificationSettings(std::function<void(AuthorizationStatus)>) override {}
+    void requestAuthorization(int, std::function<void(bool, std::optional<QString>)>) override {}
+    void removeAllPendingNotificationRequests() override {}
+    void removePendingNotificationRequests(const QStringList&) override {}
+    void addNotificationRequest(const NotificationRequest&,
+                                std::function<void(std::optional<QString>)>) override {}
+};
+
+DayDocument openTasks(int count) {
+    DayDocument document = bench::variedDocument(count);
+    for (DayItem& item : document.items) {
+        item.kind = ItemKind::task;
+        item.completedAt.reset();
+    }
+    return document;
+}
+
+// A state loaded from a real data file, and the section content area as the main window
+// holds it: the calendar and the list in a stack, 955 by 660.
+struct Views {
+    explicit Views(int count) {
+        AppServices services;
+        services.clock = std::make_shared<FixedClock>();
+        services.calendar = [] {
+            return Calendar(QTimeZone("Asia/Shanghai"));
+        };
+        services.environment = std::make_shared<NoEnvironment>();
+        services.preferences = std::make_shared<NoPreferences>();
+        services.notificationCenter = std::make_shared<SilentNotifications>();
+        services.defaultDataDirectory = directory.path();
+        if (!LocalRepository(directory.path()).save(openTasks(count)))
+            std::abort();
+        state = std::make_unique<AppState>(std::move(services));
+        calendar = new ui::CalendarContent(*state, &stack);
+        list = new ui::ListContent(*state, &stack);
+        stack.addWidget(calendar);
+        stack.addWidget(list);
+        stack.resize(955, 660);
+        stack.show();
+        settle();
+    }
+
+    void show(AppSection section) {
+        state->setSection(section);
+        stack.setCurrentWidget(section == AppSection::calendar ? static_cast<QWidget*>(calendar)
+                                                               : list);
+        frame();
+    }
+
+    // What one turn of the event loop does after a change: the views' refresh, then one paint
+    // of the window.
+    void frame() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        stack.repaint();
+    }
+    // Whatever else the change left queued, outside the measurement.
+    static void settle() { QCoreApplication::processEvents(); }
+
+    QTemporaryDir directory;
+    std::unique_ptr<AppState> state;
+    QStackedWidget stack;
+    ui::CalendarContent* calendar = nullptr;
+    ui::ListContent* list = nullptr;
+};
+
+void BM_SwitchFromCalendarToTasks(benchmark::State& run) {
+    Views views(int(run.range(0)));
+    for (auto _ : run) {
+        run.PauseTiming();
+        views.show(AppSection::calendar);
+        views.settle();
+        run.ResumeTiming();
+        views.show(AppSection::tasks);
+        run.PauseTiming();
+        views.settle();
+        run.ResumeTiming();
+    }
+    run.counters["rows"] = double(views.list->list()->builtRows().size());
+}
+BENCHMARK(BM_SwitchFromCalendarToTasks)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_TypeOneCharacterInTasks(benchmark::State& run) {
+    Views views(int(run.range(0)));
+    views.show(AppSection::tasks);
+    for (auto _ : run) {
+        run.PauseTiming();
+        views.state->setQuery(QString());
+        views.frame();
+        views.settle();
+        run.ResumeTiming();
+        views.state->setQuery(QStringLiteral("买"));
+        views.frame();
+        run.PauseTiming();
+        views.settle();
+        run.ResumeTiming();
+    }
+    run.counters["shown"] = double(views.list->list()->items().size());
+}
+BENCHMARK(BM_TypeOneCharacterInTasks)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollTasksByAPage(benchmark::State& run) {
+    Views views(int(run.range(0)));
+    views.show(AppSection::tasks);
+    QScrollBar* bar = views.list->list()->verticalScrollBar();
+    for (auto _ : run) {
+        if (bar->value() >= bar->maximum() - bar->pageStep()) {
+            run.PauseTiming();
+            bar->setValue(0);
+            views.stack.repaint();
+            run.ResumeTiming();
+        }
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        views.stack.repaint();
+    }
+}
+BENCHMARK(BM_ScrollTasksByAPage)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollTasksByALine(benchmark::State& run) {
+    Views views(int(run.range(0)));
+    views.show(AppSection::tasks);
+    QScrollBar* bar = views.list->list()->verticalScrollBar();
+    for (auto _ : run) {
+        if (bar->value() >= bar->maximum() - bar->singleStep()) {
+            run.PauseTiming();
+            bar->setValue(0);
+            views.stack.repaint();
+            run.ResumeTiming();
+        }
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        views.stack.repaint();
+    }
+}
+BENCHMARK(BM_ScrollTasksByALine)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAnotherDayInCalendar(benchmark::State& run) {
+    Views views(int(run.range(0)));
+    views.show(AppSection::calendar);
+    int day = 1;
+    for (auto _ : run) {
+        views.state->setSelectedDay(Day(2025, 3, day));
+        views.frame();
+        day = day % 31 + 1;
+    }
+}
+BENCHMARK(BM_SelectAnotherDayInCalendar)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The parts of a switch: the list taking 10 000 items, and one repaint of the shown rows.
+void BM_ListTakesAllTasks(benchmark::State& run) {
+    Views views(int(run.range(0)));
+    views.show(AppSection::tasks);
+    views.settle();
+    const QList<DayItem> items = views.state->visibleItems();
+    for (auto _ : run)
+        views.list->list()->setItems(items, true);
+}
+BENCHMARK(BM_ListTakesAllTasks)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintTasks(benchmark::State& run) {
+    Views views(int(run.range(0)));
+    views.show(AppSection::tasks);
+    for (auto _ : run)
+        views.stack.repaint();
+}
+BENCHMARK(BM_RepaintTasks)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    ui::Symbols::load();
+    ui::setEffectiveAppearance(ui::Appearance::light);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
