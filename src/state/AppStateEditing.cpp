@@ -70,8 +70,10 @@ void AppState::remove(const DayItem& item) {
     if (!writable())
         return;
 
+    // `item` may be an element of the document's own list, which setDocument() frees.
+    const QUuid id = item.id;
     DayDocument next{m_document.schema, m_document.items};
-    next.items.removeIf([&](const DayItem& other) { return other.id == item.id; });
+    next.items.removeIf([&](const DayItem& other) { return other.id == id; });
 
     if (const auto written = m_repository->save(next); !written) {
         setError(StateMessages::withReason(StateMessages::removeFailed(),
@@ -79,7 +81,7 @@ void AppState::remove(const DayItem& item) {
         return;
     }
     setDocument(std::move(next));
-    m_services.notificationCenter->removePendingNotificationRequests({uuidText(item.id)});
+    m_services.notificationCenter->removePendingNotificationRequests({uuidText(id)});
     notify(StateMessages::removed());
 }
 

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer into BUILD_DIR
+# (default: build-asan) and runs every CTest test there; any sanitizer report fails the run.
+# Extra arguments go to ctest, e.g. -L storage or -LE e2e.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build_dir=${BUILD_DIR:-build-asan}
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELMO_SANITIZE=ON >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)"
+
+# Any report stops the process with a non-zero status and a stack. Leaks are reported at exit;
+# the suppressions cover only system libraries (see the file).
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:detect_leaks=1:\
+strict_string_checks=1:check_initialization_order=1:strict_init_order=1:\
+detect_invalid_pointer_pairs=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+
+cd "$build_dir"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900 "$@"
