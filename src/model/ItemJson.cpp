@@ -170,7 +170,17 @@ std::expected<DayItem, QString> readItem(JsonReader& reader) {
         return std::unexpected(QStringLiteral("条目不是 JSON 对象"));
     }
     MemberReader members(reader);
-    DayItem item{.id = QUuid(), .createdAt = 0};
+    // Every field is set below or the reading fails; no random id or clock reading is needed.
+    DayItem item{.id = QUuid(),
+                 .title = {},
+                 .kind = ItemKind::task,
+                 .day = std::nullopt,
+                 .important = false,
+                 .completedAt = std::nullopt,
+                 .note = {},
+                 .remind = false,
+                 .createdAt = 0,
+                 .updatedAt = 0};
     QString idText, kindText;
     bool hasId = false, hasTitle = false, hasKind = false, hasImportant = false, hasNote = false,
          hasRemind = false, hasCreatedAt = false, hasUpdatedAt = false;

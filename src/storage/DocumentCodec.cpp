@@ -159,8 +159,11 @@ std::expected<DayDocument, QString> decode(const QByteArray& bytes) {
         return std::unexpected(syntaxError());
 
     // A file of another layout version is reported as such, even when its items do not read.
-    if (schema && *schema != 1 && (itemsError || !hasItems))
-        return DayDocument{.schema = *schema, .items = {}};
+    if (schema && *schema != 1 && (itemsError || !hasItems)) {
+        DayDocument otherVersion;
+        otherVersion.schema = *schema;
+        return otherVersion;
+    }
     if (schemaError)
         return std::unexpected(*schemaError);
     if (!schema)
