@@ -9,6 +9,7 @@
 #include "support/TestServices.h"
 #include "ui/main/ContentView.h"
 #include "ui/style/Appearance.h"
+#include "ui/style/Ink.h"
 #include "ui/style/Symbols.h"
 
 #include <QAction>
@@ -101,7 +102,8 @@ private Q_SLOTS:
         QCOMPARE(ui::effectiveAppearance(), ui::Appearance::dark);
         QCOMPARE(f.fixture.preferences->values.value(QStringLiteral("appearance")),
                  QStringLiteral("dark"));
-        QCOMPARE(f.app->mainWindow()->palette().color(QPalette::Window),
+        QCoreApplication::processEvents();
+        QCOMPARE(f.app->mainWindow()->content()->palette().color(QPalette::Window),
                  ui::Ink::variant(ui::Ink::Role::page, true));
         f.app->state().setAppearance(QStringLiteral("auto"));
         QCOMPARE(ui::effectiveAppearance(), ui::Appearance::light);

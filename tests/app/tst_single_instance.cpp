@@ -91,7 +91,8 @@ private Q_SLOTS:
 
         QProcess second;
         sandbox.start(second);
-        QVERIFY(second.waitForFinished(10000));
+        if (second.state() != QProcess::NotRunning)
+            QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         // It left without opening a window of its own.
@@ -114,7 +115,8 @@ private Q_SLOTS:
         QProcess second;
         sandbox.start(second);
         QTRY_COMPARE_WITH_TIMEOUT(reopened.size(), 1, 10000);
-        QVERIFY(second.waitForFinished(10000));
+        if (second.state() != QProcess::NotRunning)
+            QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
     }
 

@@ -176,10 +176,12 @@ private Q_SLOTS:
         QTest::addColumn<AppSection>("section");
         QTest::addColumn<ItemKind>("kind");
         QTest::addColumn<bool>("dated");
+        // The calendar passes the selected day; elsewhere no day is passed, and newItem gives
+        // an anniversary the selected day and a task none.
         QTest::addRow("calendar") << AppSection::calendar << ItemKind::task << true;
         QTest::addRow("tasks") << AppSection::tasks << ItemKind::task << false;
         QTest::addRow("anniversaries")
-            << AppSection::anniversaries << ItemKind::anniversary << false;
+            << AppSection::anniversaries << ItemKind::anniversary << true;
         QTest::addRow("completed") << AppSection::completed << ItemKind::task << false;
     }
     void newButtonPassesKindAndDay() {

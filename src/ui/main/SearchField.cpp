@@ -58,6 +58,9 @@ void SearchField::setTextIfChanged(const QString& text) {
 }
 
 void SearchField::applyColors() {
+    if (m_edit->palette().color(QPalette::Text) == Ink::primary() &&
+        m_edit->palette().color(QPalette::PlaceholderText) == Ink::tertiary())
+        return;
     QPalette p = m_edit->palette();
     p.setColor(QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Text, Ink::primary());
@@ -67,7 +70,8 @@ void SearchField::applyColors() {
 
 void SearchField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    if (event->type() == QEvent::ApplicationPaletteChange ||
+        event->type() == QEvent::PaletteChange)
         applyColors();
 }
 

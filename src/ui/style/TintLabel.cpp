@@ -21,7 +21,11 @@ void TintLabel::setTextIfChanged(const QString& text) {
 
 void TintLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    // A window receives the application's palette switch; a child receives it as a palette
+    // change inherited from its parent. Re-applying an equal colour is a no-op, so this does
+    // not loop.
+    if (event->type() == QEvent::ApplicationPaletteChange ||
+        event->type() == QEvent::PaletteChange)
         applyColor();
 }
 
