@@ -3,7 +3,8 @@
 # /usr/bin/kelmo once under a virtual X server, checks that its window "栖页" appears with the
 # window class the desktop entry promises, then removes the package again.
 # Installs into the real system: run it as root (or through sudo) on a Debian 12 test machine.
-# BUILD_DIR and OUT_DIR are passed on to scripts/package.sh.
+# BUILD_DIR and OUT_DIR are passed on to scripts/package.sh; DEB names a package built before,
+# which is then tested instead of building a new one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,9 +36,14 @@ for tool in Xvfb xdotool xprop xdpyinfo dbus-daemon apt-get; do
   command -v "$tool" >/dev/null || fail "$tool is missing; run scripts/install-deps.sh"
 done
 
-step "building the package"
-deb=$(bash scripts/package.sh)
-echo "$deb"
+if [ -n "${DEB:-}" ]; then
+  step "testing the package $DEB"
+  deb=$(realpath "$DEB")
+else
+  step "building the package"
+  deb=$(bash scripts/package.sh)
+  echo "$deb"
+fi
 dpkg-deb --field "$deb" Package Version Architecture Depends Suggests
 # apt fetches local files as its unprivileged user, so hand it a copy it can read.
 cp "$deb" "$work/" && chmod 644 "$work/$(basename "$deb")"
