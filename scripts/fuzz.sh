@@ -45,7 +45,7 @@ for target in "${targets[@]}"; do
     corpus="$build_dir/corpus/$target"
     artifacts="$build_dir/artifacts/$target/"
     mkdir -p "$corpus" "$artifacts"
-    "$build_dir/fuzz/fuzz_$target" "$corpus" "fuzz/corpus/$target" \
+    "$build_dir/fuzz/fuzz_$target" "$corpus" "fuzz/corpus/$target" "fuzz/regressions/$target" \
         -dict=fuzz/dict/json.dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts" \
         >"$build_dir/$target.log" 2>&1 &
