@@ -63,6 +63,72 @@ qsizetype sizeEstimate(const DayDocument& document) {
     return size;
 }
 
+struct Schema {
+    bool present = false;
+    qint64 value = 0;
+    std::optional<QString> error;
+};
+
+struct Items {
+    bool present = false;
+    QList<DayItem> list;
+    std::optional<QString> error;
+};
+
+// A later member of the same name replaces an earlier one, as in Qt's reader.
+void readSchema(JsonReader& reader, Schema& schema) {
+    schema = Schema{};
+    const JsonReader::Type type = reader.peek();
+    if (type == JsonReader::Type::null) {
+        reader.readNull();
+        return;
+    }
+    JsonNumber number;
+    if (type != JsonReader::Type::number) {
+        reader.skipValue();
+        schema.error = QStringLiteral("数据文件的“schema”不是整数");
+    } else if (reader.readNumber(number)) {
+        if (number.integer) {
+            schema.present = true;
+            schema.value = *number.integer;
+        } else {
+            schema.error = QStringLiteral("数据文件的“schema”不是整数");
+        }
+    }
+}
+
+void readItems(JsonReader& reader, Items& items) {
+    items = Items{};
+    const JsonReader::Type type = reader.peek();
+    if (type == JsonReader::Type::null) {
+        reader.readNull();
+        return;
+    }
+    if (type != JsonReader::Type::array) {
+        reader.skipValue();
+        items.error = QStringLiteral("数据文件的“items”不是数组");
+        return;
+    }
+    items.present = true;
+    reader.enterArray();
+    qsizetype position = 0;
+    while (reader.nextElement()) {
+        ++position;
+        if (items.error) {
+            reader.skipValue();
+            continue;
+        }
+        auto item = readItem(reader);
+        if (item) {
+            items.list.append(std::move(*item));
+        } else if (!reader.failed()) {
+            // Read on: the schema, which follows, may explain why the items do not fit.
+            items.error =
+                QStringLiteral("数据文件第 %1 条记录无法读取：%2").arg(position).arg(item.error());
+        }
+    }
+}
+
 } // namespace
 
 QByteArray encode(const DayDocument& document) {
@@ -93,86 +159,37 @@ std::expected<DayDocument, QString> decode(const QByteArray& bytes) {
         return std::unexpected(QStringLiteral("数据文件的内容不是 JSON 对象"));
     }
 
-    DayDocument document;
-    std::optional<qint64> schema;
-    std::optional<QString> schemaError;
-    std::optional<QString> itemsError;
-    bool hasItems = false;
-
+    Schema schema;
+    Items items;
     reader.enterObject();
     std::string name;
     while (reader.nextMember(name)) {
-        if (name == "schema") {
-            schema.reset();
-            schemaError.reset();
-            JsonNumber number;
-            const JsonReader::Type type = reader.peek();
-            if (type == JsonReader::Type::null) {
-                reader.readNull();
-            } else if (type != JsonReader::Type::number) {
-                reader.skipValue();
-                schemaError = QStringLiteral("数据文件的“schema”不是整数");
-            } else if (reader.readNumber(number)) {
-                if (number.integer)
-                    schema = *number.integer;
-                else
-                    schemaError = QStringLiteral("数据文件的“schema”不是整数");
-            }
-        } else if (name == "items") {
-            hasItems = false;
-            itemsError.reset();
-            document.items.clear();
-            const JsonReader::Type type = reader.peek();
-            if (type == JsonReader::Type::null) {
-                reader.readNull();
-                continue;
-            }
-            if (type != JsonReader::Type::array) {
-                reader.skipValue();
-                itemsError = QStringLiteral("数据文件的“items”不是数组");
-                continue;
-            }
-            hasItems = true;
-            reader.enterArray();
-            qsizetype position = 0;
-            while (reader.nextElement()) {
-                ++position;
-                if (itemsError) {
-                    reader.skipValue();
-                    continue;
-                }
-                auto item = readItem(reader);
-                if (item) {
-                    document.items.append(std::move(*item));
-                } else if (!reader.failed()) {
-                    // Read on: the schema, which follows, may explain why the items do not fit.
-                    itemsError = QStringLiteral("数据文件第 %1 条记录无法读取：%2")
-                                     .arg(position)
-                                     .arg(item.error());
-                }
-            }
-        } else {
+        if (name == "schema")
+            readSchema(reader, schema);
+        else if (name == "items")
+            readItems(reader, items);
+        else
             reader.skipValue();
-        }
     }
     if (!reader.atEnd())
         return std::unexpected(syntaxError());
 
+    DayDocument document;
     // A file of another layout version is reported as such, even when its items do not read.
-    if (schema && *schema != 1 && (itemsError || !hasItems)) {
-        DayDocument otherVersion;
-        otherVersion.schema = *schema;
-        return otherVersion;
+    if (schema.present && schema.value != 1 && (items.error || !items.present)) {
+        document.schema = schema.value;
+        return document;
     }
-    if (schemaError)
-        return std::unexpected(*schemaError);
-    if (!schema)
+    if (schema.error)
+        return std::unexpected(*schema.error);
+    if (!schema.present)
         return std::unexpected(QStringLiteral("数据文件缺少“schema”"));
-    if (itemsError)
-        return std::unexpected(*itemsError);
-    if (!hasItems)
+    if (items.error)
+        return std::unexpected(*items.error);
+    if (!items.present)
         return std::unexpected(QStringLiteral("数据文件缺少“items”"));
-    document.schema = *schema;
+    document.schema = schema.value;
+    document.items = std::move(items.list);
     return document;
 }
 
