@@ -1,6 +1,8 @@
 #include "ui/main/ErrorAlert.h"
 
 #include "state/AppState.h"
+#include "ui/style/Ink.h"
+#include "ui/style/Symbols.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -37,7 +39,7 @@ void ErrorAlert::sync() {
     QWidget* anchor = m_anchor ? m_anchor() : nullptr;
     m_box = new QMessageBox(anchor ? anchor : m_host->window());
     m_box->setAttribute(Qt::WA_DeleteOnClose);
-    m_box->setIcon(QMessageBox::Warning);
+    m_box->setIconPixmap(Symbols::icon(QStringLiteral("sun.max"), 48, Ink::accent()).pixmap(48));
     m_box->setWindowTitle(QStringLiteral("未能完成操作"));
     // The title doubles as the alert's heading, as the window manager may not show titles of
     // modal dialogs; the error text is the message below it.
@@ -54,8 +56,11 @@ void ErrorAlert::sync() {
 void ErrorAlert::setMessage(const QString& text) {
     m_box->setInformativeText(text);
     // Error texts carry file paths and platform descriptions: never let them be read as markup.
-    if (auto* label = m_box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    if (auto* label = m_box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         label->setTextFormat(Qt::PlainText);
+        // Long paths and sentences read better on a wider alert than the default.
+        label->setMinimumWidth(360);
+    }
 }
 
 void ErrorAlert::dismissed() {

@@ -6,6 +6,7 @@
 #include "ui/style/Typography.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -41,6 +42,8 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
     m_edit->setPlaceholderText(QStringLiteral("搜索"));
     m_edit->setAccessibleName(QStringLiteral("搜索日程"));
     m_edit->setFont(Type::system(textPixels));
+    // One line of text high, so the field and the new-item button share their height.
+    m_edit->setFixedHeight(QFontMetrics(m_edit->font()).height());
     m_edit->setTextMargins(0, 0, 0, 0);
     m_edit->setContentsMargins(0, 0, 0, 0);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -58,7 +61,8 @@ void SearchField::setTextIfChanged(const QString& text) {
 }
 
 void SearchField::applyColors() {
-    if (m_edit->palette().color(QPalette::Text) == Ink::primary() &&
+    if (m_edit->palette().color(QPalette::Base) == QColor(Qt::transparent) &&
+        m_edit->palette().color(QPalette::Text) == Ink::primary() &&
         m_edit->palette().color(QPalette::PlaceholderText) == Ink::tertiary())
         return;
     QPalette p = m_edit->palette();
@@ -70,8 +74,7 @@ void SearchField::applyColors() {
 
 void SearchField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange ||
-        event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
         applyColors();
 }
 

@@ -93,7 +93,8 @@ void SectionRow::paintEvent(QPaintEvent*) {
         titleRect, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(painter.font()).elidedText(text(), Qt::ElideRight, titleRect.width()));
 
-    if (hasFocus()) {
+    // A focus ring only after keyboard navigation, not for the focus a window hands out.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setPen(QPen(Ink::withOpacity(Ink::accent(), 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);

@@ -62,7 +62,8 @@ void SymbolButton::paintEvent(QPaintEvent*) {
         QRect(left + symbolSize + m_look.spacing, content.top(), textWidth + 1, content.height()),
         Qt::AlignLeft | Qt::AlignVCenter, text());
 
-    if (hasFocus()) {
+    // A focus ring only after keyboard navigation, not for the focus a window hands out.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setOpacity(1);
         painter.setPen(QPen(Ink::withOpacity(Ink::accent(), 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
