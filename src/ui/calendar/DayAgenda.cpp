@@ -70,9 +70,11 @@ void DayAgenda::refresh() {
                             [state] { state->newItem(ItemKind::task, state->selectedDay()); });
         m_stack->setCurrentWidget(m_emptyPage);
     } else {
-        m_list->setItems(items, false);
+        // Another day starts at its first item; the same day keeps its place.
+        m_list->setItems(items, selected != m_shownDay);
         m_stack->setCurrentWidget(m_list);
     }
+    m_shownDay = selected;
 }
 
 } // namespace kelmo::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Day.h"
+
 #include <QWidget>
 
 class QStackedLayout;
@@ -37,6 +39,7 @@ private:
     ItemListView* m_list;
     QWidget* m_emptyPage;
     EmptyState* m_empty;
+    Day m_shownDay;
 };
 
 } // namespace kelmo::ui

@@ -33,7 +33,7 @@ void ItemListView::setItems(const QList<DayItem>& items, bool scrollToTop) {
     const int scroll = verticalScrollBar()->value();
     if (!scrollToTop && !m_items.isEmpty()) {
         const int anchor = indexAt(scroll);
-        anchorId = m_items[anchor].id;
+        anchorId = m_items.at(anchor).id;
         anchorOffset = m_spacing.padding + m_tops[anchor] - scroll;
     }
 
@@ -43,7 +43,7 @@ void ItemListView::setItems(const QList<DayItem>& items, bool scrollToTop) {
     m_measured.assign(m_items.size(), 0);
     const int width = std::max(1, m_rowWidth);
     for (qsizetype i = 0; i < m_items.size(); ++i)
-        m_heights[i] = m_estimate(m_items[i], width, today);
+        m_heights[i] = m_estimate(m_items.at(i), width, today);
     rebuildTops();
     m_forceUpdate = true;
     updateScrollRange();
@@ -52,7 +52,7 @@ void ItemListView::setItems(const QList<DayItem>& items, bool scrollToTop) {
     if (anchorId) {
         target = scroll;
         for (qsizetype i = 0; i < m_items.size(); ++i) {
-            if (m_items[i].id == *anchorId) {
+            if (m_items.at(i).id == *anchorId) {
                 target = m_spacing.padding + m_tops[i] - anchorOffset;
                 break;
             }
@@ -116,7 +116,7 @@ void ItemListView::setScrollQuietly(int value) {
 ItemRow* ItemListView::takeRow(int index, QHash<QUuid, ItemRow*>& spare) {
     if (ItemRow* row = m_active.value(index, nullptr))
         return row;
-    const DayItem& item = m_items[index];
+    const DayItem& item = m_items.at(index);
     ItemRow* row = spare.take(item.id);
     const bool sameItem = row != nullptr;
     if (!row && !m_pool.isEmpty())
@@ -140,7 +140,7 @@ void ItemListView::relayout() {
         const Day today = m_state.currentDay();
         m_measured.assign(m_items.size(), 0);
         for (qsizetype i = 0; i < m_items.size(); ++i)
-            m_heights[i] = m_estimate(m_items[i], rowWidth, today);
+            m_heights[i] = m_estimate(m_items.at(i), rowWidth, today);
         rebuildTops();
         updateScrollRange();
     }

@@ -17,6 +17,12 @@ RowHeightEstimate::RowHeightEstimate(bool compact) {
 }
 
 int RowHeightEstimate::lines(const QString& text, qreal pixels, int width, int maxLines) const {
+    // Most titles fit on one line even if every character took a full em.
+    if (text.size() * pixels <= width && !text.contains(u'\n'))
+        return 1;
+    // A text too long for its lines even in narrow characters takes them all.
+    if (maxLines > 0 && text.size() * pixels * 0.55 > maxLines * width)
+        return maxLines;
     // Han characters and other wide forms take a full em; everything else about half of one.
     int count = 1;
     qreal x = 0;
