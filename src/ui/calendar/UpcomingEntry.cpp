@@ -61,8 +61,10 @@ QSize UpcomingEntry::sizeHint() const {
     return QSize(240, heightForWidth(std::max(width(), 240)));
 }
 
+// The height at a real width comes from heightForWidth; the minimum must not be that of a
+// sliver, or a scroll area would reserve room for a title wrapped character by character.
 QSize UpcomingEntry::minimumSizeHint() const {
-    return QSize(80, heightForWidth(80));
+    return QSize(80, heightForWidth(1 << 20));
 }
 
 void UpcomingEntry::paintLabel(QPainter& painter, const QRect& area, const QColor&) {
