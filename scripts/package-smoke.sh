@@ -31,6 +31,8 @@ cleanup() {
   exit $status
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 for tool in Xvfb xdotool xprop xdpyinfo dbus-daemon apt-get; do
   command -v "$tool" >/dev/null || fail "$tool is missing; run scripts/install-deps.sh"
@@ -68,10 +70,10 @@ test -n "$display" || fail "no free X display number"
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 50); do
-  xdpyinfo -display "$display" >/dev/null 2>&1 && break
+  timeout 5 xdpyinfo -display "$display" >/dev/null 2>&1 && break
   sleep 0.2
 done
-xdpyinfo -display "$display" >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+timeout 5 xdpyinfo -display "$display" >/dev/null 2>&1 || fail "Xvfb did not start on $display"
 
 mkdir -p "$work/home" "$work/data" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -88,17 +90,17 @@ app_pid=$!
 window=""
 for _ in $(seq 1 100); do
   kill -0 "$app_pid" 2>/dev/null || { cat "$work/kelmo.log"; fail "kelmo exited early"; }
-  window=$(DISPLAY="$display" xdotool search --onlyvisible --pid "$app_pid" --name '^栖页$' 2>/dev/null \
+  window=$(DISPLAY="$display" timeout 10 xdotool search --onlyvisible --pid "$app_pid" --name '^栖页$' 2>/dev/null \
            | head -n 1 || true)
   [ -n "$window" ] && break
   sleep 0.2
 done
 [ -n "$window" ] || { cat "$work/kelmo.log"; fail "no window titled 栖页 appeared"; }
-title=$(DISPLAY="$display" xdotool getwindowname "$window")
+title=$(DISPLAY="$display" timeout 10 xdotool getwindowname "$window")
 echo "window $window: title \"$title\""
 [ "$title" = "栖页" ] || fail "the window's title is \"$title\""
 
-wm_class=$(DISPLAY="$display" xprop -id "$window" WM_CLASS)
+wm_class=$(DISPLAY="$display" timeout 10 xprop -id "$window" WM_CLASS)
 echo "$wm_class"
 window_class=$(printf '%s\n' "$wm_class" | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
 startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")
@@ -106,7 +108,9 @@ echo "StartupWMClass in $desktop_entry: $startup_class"
 [ -n "$window_class" ] && [ "$window_class" = "$startup_class" ] ||
   fail "the window class \"$window_class\" does not match StartupWMClass \"$startup_class\""
 
-if DISPLAY="$display" xprop -id "$window" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = '; then
+# Read the property whole: a reader that stops early would fail the pipe under pipefail.
+icon=$(DISPLAY="$display" timeout 10 xprop -id "$window" _NET_WM_ICON || true)
+if [[ "$icon" == "_NET_WM_ICON(CARDINAL) = "* ]]; then
   echo "the window carries an icon (_NET_WM_ICON)"
 else
   echo "note: the window carries no icon (_NET_WM_ICON unset)"
