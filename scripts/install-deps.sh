@@ -19,7 +19,7 @@ packages=(
   xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick at-spi2-core
   python3-pyatspi gir1.2-atspi-2.0 python3-gi python3-pytest python3-pytest-timeout
   # install checks and packaging
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file librsvg2-bin
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
 )
