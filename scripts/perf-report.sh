@@ -17,7 +17,7 @@ trap 'rm -rf "$out"' EXIT
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKELMO_SANITIZE=OFF \
     -DKELMO_BUILD_BENCHMARKS=ON -DKELMO_BUILD_TESTS=ON >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)" \
-    --target kelmo_benchmarks kelmo faults_long_run faults_minimal_window
+    --target kelmo_benchmarks kelmo faults_long_run faults_minimal_window >&2
 
 # Benchmarks, each to a JSON file. The views draw offscreen.
 for benchmark in "$build_dir"/bench/bench_*; do
