@@ -54,7 +54,6 @@ int main(int argc, char* argv[]) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
     kelmo::ui::Symbols::load();
-    QApplication::setWindowIcon(kelmo::appIcon());
     instance->listen();
 
     kelmo::KelmoApp kelmo;
@@ -70,8 +69,12 @@ int main(int argc, char* argv[]) {
             new kelmo::FirstPaintProbe(kelmo.mainWindow(), sinceStart);
             return;
         }
-        // Asking for a tray can take a round trip to the session bus: after the first paint.
-        QTimer::singleShot(0, &kelmo, [&] { kelmo.installTrayIcon(); });
+        // The icon theme lookup and asking for a tray (a round trip to the session bus) wait
+        // until the window is on screen.
+        QTimer::singleShot(0, &kelmo, [&] {
+            QApplication::setWindowIcon(kelmo::appIcon());
+            kelmo.installTrayIcon();
+        });
     });
     return app.exec();
 }

@@ -45,6 +45,12 @@ const QHash<QString, Glyph>& glyphs() {
 bool load() {
     if (!g_family.isEmpty())
         return true;
+    // Installed system-wide, the font is already known to fontconfig; adding the file again
+    // would make it parse the file a second time at start-up.
+    if (QFontDatabase::hasFamily(QStringLiteral("Material Icons"))) {
+        g_family = QStringLiteral("Material Icons");
+        return true;
+    }
     const QStringList candidates{
         QStringLiteral(
             "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"),
@@ -58,10 +64,6 @@ bool load() {
                 return true;
             }
         }
-    }
-    if (QFontDatabase::hasFamily(QStringLiteral("Material Icons"))) {
-        g_family = QStringLiteral("Material Icons");
-        return true;
     }
     return false;
 }
