@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer into BUILD_DIR
 # (default: build-asan) and runs every CTest test there; any sanitizer report fails the run.
-# Extra arguments go to ctest, e.g. -L storage or -LE e2e.
+# Extra arguments go to ctest (e.g. -L storage). The whole-application tests (label e2e) are
+# left out: under the sanitizers the application does not show up on the accessibility bus
+# within the driver's patience; they run in the ordinary test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,7 +18,9 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:detect_
 strict_string_checks=1:check_initialization_order=1:strict_init_order=1:\
 detect_invalid_pointer_pairs=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# The crash test's kills check the file system, not memory: fewer of them here.
+export KELMO_CRASH_KILLS=${KELMO_CRASH_KILLS:-60}
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 
 cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900 "$@"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE e2e "$@"
