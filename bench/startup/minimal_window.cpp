@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <cstdio>
 
 namespace {

@@ -24,8 +24,7 @@ void TintLabel::changeEvent(QEvent* event) {
     // A window receives the application's palette switch; a child receives it as a palette
     // change inherited from its parent. Re-applying an equal colour is a no-op, so this does
     // not loop.
-    if (event->type() == QEvent::ApplicationPaletteChange ||
-        event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
         applyColor();
 }
 
