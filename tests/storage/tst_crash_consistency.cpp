@@ -1,7 +1,6 @@
 // A writer process saves documents of growing size one after another and is killed with
 // SIGKILL at a random moment, over and over. After every kill the data file must load and be
-// exactly the document of the last save the writer reported or of the one it was making, and
-// nothing else may be left beside it.
+// exactly the document of the last save the writer reported or of the one it was making.
 //
 // The writer is this same executable started again with KELMO_CRASH_WRITER set. The number of
 // kills comes from KELMO_CRASH_KILLS (default 240); scripts/crash-long.sh asks for more.
@@ -15,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -107,6 +107,9 @@ private Q_SLOTS:
         qint64 onDisk = 0;
         int completedSaves = 0;
         int killedMidSave = 0;
+        QStringList seenLeftovers;
+        const QRegularExpression leftoverShape(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(fileName) + QStringLiteral("\\.[A-Za-z]{6}")));
         for (int kill = 0; kill < kills; ++kill) {
             QProcess writer;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -157,16 +160,29 @@ private Q_SLOTS:
             if (onDisk == lastReported)
                 ++killedMidSave;
 
-            // Before the first completed save there is no file at all.
-            const bool noFileYet = onDisk == 0 && !throughLink;
-            QCOMPARE(entries(fileDirectory), noFileYet ? QStringList{} : QStringList{fileName});
+            // Before the first completed save there is no file at all. A kill between
+            // QSaveFile's naming of its finished temporary file and its rename leaves that
+            // name behind ("data.json.AbCdEf", six random letters). It is not removed: a name of
+            // that shape may as well be the user's own file. It must hold a whole document.
+            QStringList leftovers = entries(fileDirectory);
+            QCOMPARE(leftovers.removeAll(fileName), onDisk == 0 && !throughLink ? 0 : 1);
+            for (const QString& name : std::as_const(leftovers)) {
+                QVERIFY2(leftoverShape.match(name).hasMatch(), qPrintable(name));
+                if (seenLeftovers.contains(name))
+                    continue;
+                seenLeftovers << name;
+                const auto whole =
+                    DocumentCodec::decode(testing::readFile(QDir(fileDirectory).filePath(name)));
+                QVERIFY2(whole && LocalRepository::validate(*whole), qPrintable(name));
+            }
             if (throughLink) {
                 QVERIFY(QFileInfo(dataPath).isSymLink());
                 QCOMPARE(entries(directory), QStringList{QStringLiteral("data.json")});
             }
         }
-        qInfo("%d kills, %d saves completed between them, %d kills left the older document", kills,
-              completedSaves, killedMidSave);
+        qInfo("%d kills, %d saves completed between them, %d kills left the older document, "
+              "%lld left QSaveFile's temporary file behind",
+              kills, completedSaves, killedMidSave, static_cast<long long>(seenLeftovers.size()));
     }
 };
 
