@@ -11,7 +11,10 @@ endfunction()
 # kelmo_discover_tests(LIBS...): every tst_*.cpp in the current directory becomes one Qt Test
 # executable and one CTest test. Other .cpp files below support/ are linked into each of them.
 # A test whose file name starts with tst_dbus_ runs on a private session bus.
+# SUPPORT_LIBS names support libraries of other test folders to link as well.
 function(kelmo_discover_tests)
+  cmake_parse_arguments(ARG "" "" "SUPPORT_LIBS" ${ARGN})
+  set(libs ${ARG_UNPARSED_ARGUMENTS})
   get_filename_component(layer "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
   file(GLOB_RECURSE support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp"
@@ -21,13 +24,13 @@ function(kelmo_discover_tests)
     set(support_lib kelmo_test_support_${layer})
     add_library(${support_lib} STATIC ${support})
     target_include_directories(${support_lib} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
-    target_link_libraries(${support_lib} PUBLIC ${ARGN} Qt6::Test)
+    target_link_libraries(${support_lib} PUBLIC ${libs} ${ARG_SUPPORT_LIBS} Qt6::Test)
   endif()
   foreach(file ${tests})
     get_filename_component(base "${file}" NAME_WE)
     set(target ${layer}_${base})
     add_executable(${target} "${file}")
-    target_link_libraries(${target} PRIVATE ${ARGN} ${support_lib} Qt6::Test)
+    target_link_libraries(${target} PRIVATE ${libs} ${support_lib} ${ARG_SUPPORT_LIBS} Qt6::Test)
     target_compile_definitions(${target} PRIVATE KELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                KELMO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
     if(base MATCHES "^tst_dbus_")
