@@ -21,7 +21,7 @@ packages=(
   # install checks and packaging
   desktop-file-utils appstream dpkg-dev file librsvg2-bin
   # fuzzing and sanitizers
-  clang libclang-rt-14-dev
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()
