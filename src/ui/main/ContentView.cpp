@@ -38,9 +38,7 @@ ContentView::ContentView(AppState& state, QWidget* parent) : QWidget(parent), m_
     column->addWidget(new RuleLine(Qt::Horizontal, 34));
     m_stack = new QStackedWidget;
     m_calendar = new CalendarContent(state);
-    m_list = new ListContent(state);
     m_stack->addWidget(m_calendar);
-    m_stack->addWidget(m_list);
     column->addWidget(m_stack, 1);
     root->addLayout(column, 1);
 
@@ -68,9 +66,16 @@ void ContentView::refreshNow() {
 void ContentView::refresh() {
     m_sidebar->refresh();
     m_topBar->refresh();
-    m_stack->setCurrentWidget(m_state.section() == AppSection::calendar
-                                  ? static_cast<QWidget*>(m_calendar)
-                                  : static_cast<QWidget*>(m_list));
+    if (m_state.section() == AppSection::calendar) {
+        m_stack->setCurrentWidget(m_calendar);
+    } else {
+        // Start-up shows the calendar, so the list section is only built once it is asked for.
+        if (!m_list) {
+            m_list = new ListContent(m_state);
+            m_stack->addWidget(m_list);
+        }
+        m_stack->setCurrentWidget(m_list);
+    }
     m_toast->setMessage(m_state.feedback());
     // The sheet first, so that a failure reported while it is open shows over it.
     m_sheet->sync();

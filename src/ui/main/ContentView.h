@@ -41,6 +41,7 @@ public:
     EditorSheet* sheet() const { return m_sheet; }
     QStackedWidget* sectionContent() const { return m_stack; }
     CalendarContent* calendarContent() const { return m_calendar; }
+    // Null until a list section has first been shown.
     ListContent* listContent() const { return m_list; }
 
 Q_SIGNALS:

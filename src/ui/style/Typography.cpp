@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 
 namespace kelmo::ui::Type {
 
@@ -23,9 +24,8 @@ QFont::Weight qtWeight(Weight weight) {
     }
     return QFont::Normal;
 }
-} // namespace
 
-QFont system(int pixels, Weight weight) {
+QFont makeSystem(int pixels, Weight weight) {
     QFont font = QGuiApplication::font();
     // The CJK face comes right after the desktop's face, so Han characters never fall back to
     // a Japanese or Traditional Chinese face chosen from the user's LANG.
@@ -40,7 +40,7 @@ QFont system(int pixels, Weight weight) {
     return font;
 }
 
-QFont display(int pixels) {
+QFont makeDisplay(int pixels) {
     QFont font;
     font.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK"),
                       QStringLiteral("Source Han Serif SC"), QStringLiteral("serif")});
@@ -48,6 +48,46 @@ QFont display(int pixels) {
     font.setPixelSize(pixels);
     font.setWeight(QFont::Normal);
     return font;
+}
+
+// Handing out the same QFont for the same role lets every widget share one font object and its
+// resolved faces, instead of each building and matching its own copy. The system roles follow
+// the application font (a default QFont starts from it too), so a change to it starts the cache
+// afresh.
+struct FontCache {
+    QFont base;
+    QHash<int, QFont> system;
+    QHash<int, QFont> display;
+};
+
+FontCache& cache() {
+    // Never destroyed: fonts must not outlive the application's font cache at exit.
+    static FontCache& fonts = *new FontCache;
+    const QFont base = QGuiApplication::font();
+    if (!(fonts.base == base) || fonts.base.families() != base.families()) {
+        fonts.base = base;
+        fonts.system.clear();
+        fonts.display.clear();
+    }
+    return fonts;
+}
+} // namespace
+
+QFont system(int pixels, Weight weight) {
+    QHash<int, QFont>& fonts = cache().system;
+    const int key = pixels * 8 + static_cast<int>(weight);
+    const auto found = fonts.constFind(key);
+    if (found != fonts.constEnd())
+        return *found;
+    return *fonts.insert(key, makeSystem(pixels, weight));
+}
+
+QFont display(int pixels) {
+    QHash<int, QFont>& fonts = cache().display;
+    const auto found = fonts.constFind(pixels);
+    if (found != fonts.constEnd())
+        return *found;
+    return *fonts.insert(pixels, makeDisplay(pixels));
 }
 
 } // namespace kelmo::ui::Type
