@@ -10,31 +10,6 @@
 
 using namespace kelmo;
 
-namespace {
-
-// A lone surrogate, which UTF-8 cannot hold, becomes U+FFFD when written: the one change a
-// round trip may make.
-QString wellFormed(const QString& text) {
-    QString out = text;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
-            ++i;
-        else if (out[i].isSurrogate())
-            out[i] = QChar::ReplacementCharacter;
-    }
-    return out;
-}
-
-DayDocument asWritten(DayDocument document) {
-    for (DayItem& item : document.items) {
-        item.title = wellFormed(item.title);
-        item.note = wellFormed(item.note);
-    }
-    return document;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -54,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QByteArray encoded = DocumentCodec::encode(*decoded);
     const auto again = DocumentCodec::decode(encoded);
-    if (!again || *again != asWritten(*decoded)) {
+    if (!again || *again != *decoded) {
         std::fprintf(stderr, "a loaded document does not read back equal after encoding\n");
         std::abort();
     }

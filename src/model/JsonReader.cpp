@@ -308,10 +308,13 @@ bool JsonReader::readStringBytes(std::string* utf8, QString* text) {
             --m_pos;
             return fail("无效的转义序列");
         }
+        // A lone surrogate names no character and UTF-8 cannot hold it: it reads as U+FFFD, so
+        // the text in memory is the text the next save writes.
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            unit = 0xFFFD;
         if (utf8)
-            appendUtf8(*utf8, (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFD : unit);
+            appendUtf8(*utf8, unit);
         if (text) {
-            // A lone surrogate is kept as the unit it names, as Qt's own reader does.
             if (unit >= 0x10000) {
                 text->append(QChar::highSurrogate(unit));
                 text->append(QChar::lowSurrogate(unit));

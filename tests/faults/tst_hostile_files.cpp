@@ -54,27 +54,6 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A lone surrogate, which UTF-8 cannot hold, becomes U+FFFD when written: the one change a
-// round trip may make.
-QString wellFormed(const QString& text) {
-    QString out = text;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
-            ++i;
-        else if (out[i].isSurrogate())
-            out[i] = QChar::ReplacementCharacter;
-    }
-    return out;
-}
-
-DayDocument asWritten(DayDocument document) {
-    for (DayItem& item : document.items) {
-        item.title = wellFormed(item.title);
-        item.note = wellFormed(item.note);
-    }
-    return document;
-}
-
 } // namespace
 
 class HostileFilesTest : public QObject {
@@ -144,7 +123,7 @@ private Q_SLOTS:
         AppState again(fixture.services());
         QVERIFY2(again.canWrite(), qPrintable(again.error().value_or(QString())));
         QCOMPARE(again.items().size(), loaded.items.size() + 1);
-        QCOMPARE(again.items().mid(0, loaded.items.size()), asWritten(loaded).items);
+        QCOMPARE(again.items().mid(0, loaded.items.size()), loaded.items);
         QCOMPARE(again.items().last().id, added.id);
     }
 

@@ -140,9 +140,10 @@ private Q_SLOTS:
         QVERIFY2(value.has_value() == valid, qPrintable(error));
         if (!valid)
             QVERIFY2(error.contains("（位置 "), qPrintable(error));
-        // What this reader accepts, Qt's reader accepts with the same values; the one exception
-        // is a number too small to represent, which reads as zero here.
-        if (valid && !text.contains("1e-400")) {
+        // What this reader accepts, Qt's reader accepts with the same values; the exceptions are
+        // a number too small to represent, which reads as zero here, and a lone surrogate, which
+        // reads as U+FFFD here.
+        if (valid && !text.contains("1e-400") && !text.contains("\\ud800")) {
             QJsonParseError qtError;
             const QJsonDocument qt = QJsonDocument::fromJson(text, &qtError);
             QCOMPARE(qtError.error, QJsonParseError::NoError);

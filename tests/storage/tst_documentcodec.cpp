@@ -152,6 +152,14 @@ private Q_SLOTS:
             DocumentCodec::decode(DocumentCodec::encode({.schema = 1, .items = {item}}));
         QVERIFY(decoded);
         QCOMPARE(decoded->items[0].title, QStringLiteral("a\uFFFDb"));
+
+        // Read from an escape it is U+FFFD too, so what is loaded equals what the next save writes.
+        item.title = QStringLiteral("x");
+        QByteArray escaped = DocumentCodec::encode({.schema = 1, .items = {item}});
+        escaped.replace("\"title\" : \"x\"", "\"title\" : \"a\\ud800b\"");
+        const auto fromEscape = DocumentCodec::decode(escaped);
+        QVERIFY(fromEscape);
+        QCOMPARE(fromEscape->items[0].title, QStringLiteral("a\uFFFDb"));
     }
 
     // Damaged copies of a real file never crash the reader, and whatever reads is written back
