@@ -1,6 +1,6 @@
 #include "state/AppState.h"
-#include "storage/LocalRepository.h"
 #include "support/BenchDocuments.h"
+#include "support/BenchState.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -10,67 +10,16 @@ using namespace kelmo;
 
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    QDateTime now() const override {
-        return QDateTime(QDate(2025, 3, 10), QTime(8, 0), QTimeZone("America/New_York"));
-    }
-};
-
-class NoEnvironment final : public Environment {
-public:
-    std::optional<QString> value(const QString&) const override { return std::nullopt; }
-};
-
-class NoPreferences final : public PreferencesStore {
-public:
-    std::optional<QString> string(const QString&) const override { return std::nullopt; }
-    void setString(const QString&, const QString&) override {}
-};
-
-// A service that never answers, so that nothing is scheduled while measuring.
-class SilentNotifications final : public NotificationCenter {
-public:
-    void getNotificationSettings(std::function<void(AuthorizationStatus)>) override {}
-    void requestAuthorization(int, std::function<void(bool, std::optional<QString>)>) override {}
-    void removeAllPendingNotificationRequests() override {}
-    void removePendingNotificationRequests(const QStringList&) override {}
-    void addNotificationRequest(const NotificationRequest&,
-                                std::function<void(std::optional<QString>)>) override {}
-};
-
 // A state loaded from a real data file holding `document`.
 struct LoadedState {
-    explicit LoadedState(const DayDocument& document) {
-        AppServices services;
-        services.clock = std::make_shared<FixedClock>();
-        services.calendar = [] {
-            return Calendar(QTimeZone("America/New_York"));
-        };
-        services.environment = std::make_shared<NoEnvironment>();
-        services.preferences = std::make_shared<NoPreferences>();
-        services.notificationCenter = std::make_shared<SilentNotifications>();
-        services.defaultDataDirectory = directory.path();
-        if (!LocalRepository(directory.path()).save(document))
-            std::abort();
-        state = std::make_unique<AppState>(std::move(services));
-    }
+    explicit LoadedState(const DayDocument& document)
+        : state(bench::loadedState(directory.path(), document, QTimeZone("America/New_York"))) {}
     QTemporaryDir directory;
     std::unique_ptr<AppState> state;
 };
 
-// 10 000 open tasks of varied titles and notes, two in three with a day.
-DayDocument openTasks() {
-    DayDocument document = bench::variedDocument(10000);
-    for (DayItem& item : document.items) {
-        item.kind = ItemKind::task;
-        item.completedAt.reset();
-    }
-    return document;
-}
-
 void BM_VisibleTasksWithQuery(benchmark::State& state, const char* query) {
-    LoadedState loaded(openTasks());
+    LoadedState loaded(bench::openTasks(10000));
     loaded.state->setSection(AppSection::tasks);
     loaded.state->setQuery(QString::fromUtf8(query));
     std::size_t shown = 0;

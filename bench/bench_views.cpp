@@ -1,8 +1,7 @@
 // How long the list and calendar views take to show a change with 10 000 open tasks: each
 // measured step is the state change, the views' refresh and one full repaint under offscreen.
 #include "state/AppState.h"
-#include "storage/LocalRepository.h"
-#include "support/BenchDocuments.h"
+#include "support/BenchState.h"
 #include "ui/calendar/CalendarContent.h"
 #include "ui/lists/ItemListView.h"
 #include "ui/lists/ListContent.h"
@@ -20,59 +19,12 @@ using namespace kelmo;
 
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    QDateTime now() const override {
-        return QDateTime(QDate(2025, 3, 10), QTime(8, 0), QTimeZone("Asia/Shanghai"));
-    }
-};
-
-class NoEnvironment final : public Environment {
-public:
-    std::optional<QString> value(const QString&) const override { return std::nullopt; }
-};
-
-class NoPreferences final : public PreferencesStore {
-public:
-    std::optional<QString> string(const QString&) const override { return std::nullopt; }
-    void setString(const QString&, const QString&) override {}
-};
-
-class SilentNotifications final : public NotificationCenter {
-public:
-    void getNotificationSettings(std::function<void(AuthorizationStatus)>) override {}
-    void requestAuthorization(int, std::function<void(bool, std::optional<QString>)>) override {}
-    void removeAllPendingNotificationRequests() override {}
-    void removePendingNotificationRequests(const QStringList&) override {}
-    void addNotificationRequest(const NotificationRequest&,
-                                std::function<void(std::optional<QString>)>) override {}
-};
-
-DayDocument openTasks(int count) {
-    DayDocument document = bench::variedDocument(count);
-    for (DayItem& item : document.items) {
-        item.kind = ItemKind::task;
-        item.completedAt.reset();
-    }
-    return document;
-}
-
 // A state loaded from a real data file, and the section content area as the main window
 // holds it: the calendar and the list in a stack, 955 by 660.
 struct Views {
     explicit Views(int count) {
-        AppServices services;
-        services.clock = std::make_shared<FixedClock>();
-        services.calendar = [] {
-            return Calendar(QTimeZone("Asia/Shanghai"));
-        };
-        services.environment = std::make_shared<NoEnvironment>();
-        services.preferences = std::make_shared<NoPreferences>();
-        services.notificationCenter = std::make_shared<SilentNotifications>();
-        services.defaultDataDirectory = directory.path();
-        if (!LocalRepository(directory.path()).save(openTasks(count)))
-            std::abort();
-        state = std::make_unique<AppState>(std::move(services));
+        state = bench::loadedState(directory.path(), bench::openTasks(count),
+                                   QTimeZone("Asia/Shanghai"));
         calendar = new ui::CalendarContent(*state, &stack);
         list = new ui::ListContent(*state, &stack);
         stack.addWidget(calendar);
