@@ -5,7 +5,7 @@
 #include "ui/lists/ItemRow.h"
 #include "ui/lists/ItemStatus.h"
 #include "ui/lists/PlainButton.h"
-#include "ui/lists/SymbolMark.h"
+#include "ui/style/SymbolMark.h"
 #include "ui/lists/TitleButton.h"
 #include "ui/style/Ink.h"
 

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace kelmo::ui;
@@ -77,8 +79,35 @@ private Q_SLOTS:
               "checkmark.circle.fill", "slider.horizontal.3", "magnifyingglass", "plus"}) {
             const QString glyph = Symbols::glyph(QString::fromLatin1(name));
             QCOMPARE(glyph.size(), 1);
-            QVERIFY2(QFontMetrics(Symbols::font(16)).inFont(glyph.at(0)), name);
+            QVERIFY2(Symbols::covers(QString::fromLatin1(name)), name);
         }
+        // Drawn centred in its box, like centred text.
+        for (const int pixels : {16, 24}) {
+            const QRect ink = inkBounds(QStringLiteral("circle"), pixels, QSize(40, 30));
+            QVERIFY(!ink.isEmpty());
+            QVERIFY2(std::abs(ink.center().x() - 20) <= 1 && std::abs(ink.center().y() - 15) <= 1,
+                     qPrintable(QStringLiteral("%1 px: %2,%3")
+                                    .arg(pixels)
+                                    .arg(ink.center().x())
+                                    .arg(ink.center().y())));
+            QVERIFY(std::abs(ink.width() - pixels * 5 / 6) <= 2);
+        }
+    }
+
+private:
+    static QRect inkBounds(const QString& symbol, int pixels, const QSize& box) {
+        QImage image(box, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        Symbols::draw(painter, QRectF(QPointF(0, 0), box), symbol, pixels);
+        painter.end();
+        QRect bounds;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 64)
+                    bounds |= QRect(x, y, 1, 1);
+        return bounds;
     }
 };
 

@@ -64,9 +64,8 @@ void FormCheckBox::paintEvent(QPaintEvent*) {
     int x = kBox + kGap;
     if (!m_symbol.isEmpty()) {
         painter.setPen(ink);
-        painter.setFont(Symbols::font(fontMetrics().height() - 2));
-        painter.drawText(QRect(x, 0, symbolWidth(), height()), Qt::AlignCenter,
-                         Symbols::glyph(m_symbol));
+        Symbols::draw(painter, QRect(x, 0, symbolWidth(), height()), m_symbol,
+                      fontMetrics().height() - 2);
         x += symbolWidth();
     }
     painter.setPen(ink);

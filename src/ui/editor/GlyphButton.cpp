@@ -39,8 +39,7 @@ void GlyphButton::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
     }
     painter.setPen(isEnabled() ? Ink::secondary() : Ink::tertiary());
-    painter.setFont(Symbols::font(m_pixels));
-    painter.drawText(rect(), Qt::AlignCenter, Symbols::glyph(m_symbol));
+    Symbols::draw(painter, rect(), m_symbol, m_pixels);
 }
 
 } // namespace kelmo::ui

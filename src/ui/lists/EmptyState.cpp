@@ -2,7 +2,7 @@
 
 #include "ui/lists/InkLabel.h"
 #include "ui/lists/PlainButton.h"
-#include "ui/lists/SymbolMark.h"
+#include "ui/style/SymbolMark.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/Typography.h"

@@ -203,11 +203,10 @@ void ItemRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(Ink::accent());
-    painter.setFont(Symbols::font(RowMetrics::kindGlyph));
     const QString symbol =
         m_item.kind == ItemKind::birthday ? QStringLiteral("gift") : QStringLiteral("sparkles");
-    painter.drawText(QRect(0, 0, RowMetrics::markBox, RowMetrics::markBox), Qt::AlignCenter,
-                     Symbols::glyph(symbol));
+    Symbols::draw(painter, QRect(0, 0, RowMetrics::markBox, RowMetrics::markBox), symbol,
+                  RowMetrics::kindGlyph);
 }
 
 void ItemRow::askToDelete() {

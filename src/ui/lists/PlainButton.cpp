@@ -72,8 +72,7 @@ void PlainButton::paintEvent(QPaintEvent*) {
 void PlainButton::paintLabel(QPainter& painter, const QRect& area, const QColor& color) {
     painter.setPen(color);
     if (!m_symbol.isEmpty()) {
-        painter.setFont(Symbols::font(m_symbolPixels));
-        painter.drawText(area, Qt::AlignCenter, Symbols::glyph(m_symbol));
+        Symbols::draw(painter, area, m_symbol, m_symbolPixels);
     } else {
         painter.setFont(font());
         painter.drawText(area, Qt::AlignCenter, text());

@@ -1,7 +1,7 @@
 #include "ui/lists/TitleButton.h"
 
 #include "ui/lists/ItemRowMetrics.h"
-#include "ui/lists/SymbolMark.h"
+#include "ui/style/SymbolMark.h"
 #include "ui/style/Ink.h"
 
 #include <QPainter>

@@ -152,9 +152,8 @@ void FeedbackToast::paintEvent(QPaintEvent*) {
     const QRectF content =
         capsule.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     painter.setPen(Ink::primary());
-    painter.setFont(Symbols::font(symbolPixels()));
-    painter.drawText(QRectF(content.left(), content.top(), symbolPixels(), content.height()),
-                     Qt::AlignCenter, Symbols::glyph(QStringLiteral("checkmark.circle.fill")));
+    Symbols::draw(painter, QRectF(content.left(), content.top(), symbolPixels(), content.height()),
+                  QStringLiteral("checkmark.circle.fill"), symbolPixels());
     painter.setFont(textFont());
     painter.drawText(content.adjusted(symbolPixels() + symbolGap, 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignVCenter, m_message);

@@ -1,8 +1,8 @@
 #include "ui/main/SearchField.h"
 
 #include "ui/style/Ink.h"
+#include "ui/style/SymbolMark.h"
 #include "ui/style/Symbols.h"
-#include "ui/style/TintLabel.h"
 #include "ui/style/Typography.h"
 
 #include <QEvent>
@@ -31,9 +31,8 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(padding, padding, padding, padding);
     row->setSpacing(spacing);
 
-    auto* glass = new TintLabel(&Ink::secondary);
-    glass->setFont(Symbols::font(textPixels + 2));
-    glass->setText(Symbols::glyph(QStringLiteral("magnifyingglass")));
+    auto* glass =
+        new SymbolMark(QStringLiteral("magnifyingglass"), textPixels + 2, &Ink::secondary);
     glass->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(glass, 0, Qt::AlignVCenter);
 

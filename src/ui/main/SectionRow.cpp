@@ -49,8 +49,8 @@ void SectionRow::setCount(std::optional<int> count) {
 }
 
 QSize SectionRow::sizeHint() const {
-    const int line = std::max(QFontMetrics(titleFont(true)).height(),
-                              QFontMetrics(Symbols::font(iconPixels)).height());
+    const int line =
+        std::max(QFontMetrics(titleFont(true)).height(), Symbols::lineHeight(iconPixels));
     return {160, line + 2 * padding};
 }
 
@@ -68,9 +68,8 @@ void SectionRow::paintEvent(QPaintEvent*) {
     const QRect content = rect().adjusted(padding, padding, -padding, -padding);
 
     painter.setPen(ink);
-    painter.setFont(Symbols::font(iconPixels));
-    painter.drawText(QRect(content.left(), content.top(), iconFrame, content.height()),
-                     Qt::AlignCenter, Symbols::glyph(symbol(m_section)));
+    Symbols::draw(painter, QRect(content.left(), content.top(), iconFrame, content.height()),
+                  symbol(m_section), iconPixels);
 
     int right = content.right() + 1;
     if (m_count) {

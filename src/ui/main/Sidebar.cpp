@@ -5,6 +5,7 @@
 #include "ui/main/SymbolButton.h"
 #include "ui/style/Ink.h"
 #include "ui/style/RuleLine.h"
+#include "ui/style/SymbolMark.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/TintLabel.h"
 #include "ui/style/Typography.h"
@@ -41,9 +42,7 @@ Sidebar::Sidebar(AppState& state, QWidget* parent) : QWidget(parent), m_state(st
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    auto* sun = new TintLabel(&Ink::accent);
-    sun->setFont(Symbols::font(24));
-    sun->setText(Symbols::glyph(QStringLiteral("sun.max")));
+    auto* sun = new SymbolMark(QStringLiteral("sun.max"), 24, &Ink::accent);
     sun->setAccessibleName(QStringLiteral("栖页标志"));
     auto* mark = new TintLabel(&Ink::primary);
     mark->setFont(Type::display(32));

@@ -54,9 +54,8 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     const int left = content.left() + std::max(0, (content.width() - total) / 2);
 
     painter.setPen(ink);
-    painter.setFont(Symbols::font(symbolSize));
-    painter.drawText(QRect(left, content.top(), symbolSize, content.height()), Qt::AlignCenter,
-                     Symbols::glyph(m_symbol));
+    Symbols::draw(painter, QRect(left, content.top(), symbolSize, content.height()), m_symbol,
+                  symbolSize);
     painter.setFont(m_look.font);
     painter.drawText(
         QRect(left + symbolSize + m_look.spacing, content.top(), textWidth + 1, content.height()),

@@ -2,16 +2,45 @@
 
 #include "ui/style/Typography.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
+#include <QStandardPaths>
 
 namespace kelmo::ui::Symbols {
 
 namespace {
-QString g_family;
+// The icon font is read straight from its TrueType file: the package also installs WOFF and
+// WOFF2 copies under the same family name, and matching by name picks the WOFF2 one, which has
+// to be decompressed, and costs a fontconfig match for every size drawn.
+const QString kFontFile =
+    QStringLiteral("fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+const QString kFamily = QStringLiteral("Material Icons");
+
+enum class Source { none, file, family };
+Source g_source = Source::none;
+
+// One raw font per pixel size. Cleared before the application object goes, since font engines
+// must not outlive the font machinery they belong to.
+QHash<int, QRawFont>& rawFonts() {
+    static QHash<int, QRawFont> fonts;
+    return fonts;
+}
+
+const QRawFont& rawFont(int pixels) {
+    QHash<int, QRawFont>& fonts = rawFonts();
+    const auto found = fonts.constFind(pixels);
+    if (found != fonts.constEnd())
+        return *found;
+    QRawFont sized = fonts.constBegin().value();
+    sized.setPixelSize(pixels);
+    return *fonts.insert(pixels, sized);
+}
 
 struct Glyph {
     char16_t material;
@@ -40,36 +69,39 @@ const QHash<QString, Glyph>& glyphs() {
     };
     return table;
 }
+// Without the TrueType file: the family by name, or the UI face for the plain fallback marks.
+QFont fallbackFont(int pixels) {
+    if (g_source != Source::family)
+        return Type::system(pixels);
+    QFont font(kFamily);
+    font.setPixelSize(pixels);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
 } // namespace
 
 bool load() {
-    if (!g_family.isEmpty())
+    if (g_source != Source::none)
         return true;
-    // Installed system-wide, the font is already known to fontconfig; adding the file again
-    // would make it parse the file a second time at start-up.
-    if (QFontDatabase::hasFamily(QStringLiteral("Material Icons"))) {
-        g_family = QStringLiteral("Material Icons");
-        return true;
-    }
-    const QStringList candidates{
-        QStringLiteral(
-            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"),
-    };
-    for (const QString& path : candidates) {
-        const int id = QFontDatabase::addApplicationFont(path);
-        if (id >= 0) {
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty()) {
-                g_family = families.first();
-                return true;
-            }
+    const QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation, kFontFile);
+    if (!path.isEmpty()) {
+        QRawFont font(path, 16, QFont::PreferVerticalHinting);
+        if (font.isValid() && font.supportsCharacter(QChar(glyphs().constBegin()->material))) {
+            rawFonts().insert(16, font);
+            qAddPostRoutine([] { rawFonts().clear(); });
+            g_source = Source::file;
+            return true;
         }
+    }
+    if (QFontDatabase::hasFamily(kFamily)) {
+        g_source = Source::family;
+        return true;
     }
     return false;
 }
 
 bool available() {
-    return !g_family.isEmpty();
+    return g_source != Source::none;
 }
 
 QString glyph(const QString& name) {
@@ -81,13 +113,52 @@ QString glyph(const QString& name) {
     return QString::fromUtf16(it->fallback);
 }
 
-QFont font(int pixels) {
-    if (!available())
-        return Type::system(pixels);
-    QFont f(g_family);
-    f.setPixelSize(pixels);
-    f.setStyleStrategy(QFont::NoFontMerging);
-    return f;
+bool covers(const QString& name) {
+    const QString text = glyph(name);
+    switch (g_source) {
+    case Source::file:
+        return rawFont(16).supportsCharacter(text.at(0));
+    case Source::family:
+        return QFontMetrics(QFont(kFamily)).inFont(text.at(0));
+    case Source::none:
+        break;
+    }
+    return false;
+}
+
+int lineHeight(int pixels) {
+    if (g_source == Source::file) {
+        const QRawFont& font = rawFont(pixels);
+        return qRound(font.ascent()) + qRound(font.descent());
+    }
+    return QFontMetrics(fallbackFont(pixels)).height();
+}
+
+void draw(QPainter& painter, const QRectF& box, const QString& name, int pixels) {
+    const QString text = glyph(name);
+    if (g_source != Source::file) {
+        painter.save();
+        painter.setFont(fallbackFont(pixels));
+        painter.drawText(box, Qt::AlignCenter, text);
+        painter.restore();
+        return;
+    }
+    // Placed as centred text would be: the advance centred across the box, the line of ascent
+    // plus descent centred down it.
+    const QRawFont& font = rawFont(pixels);
+    const QList<quint32> indexes = font.glyphIndexesForString(text);
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
+    if (indexes.isEmpty() || advances.isEmpty())
+        return;
+    const qreal ascent = qRound(font.ascent());
+    const qreal height = ascent + qRound(font.descent());
+    const QPointF origin(box.left() + (box.width() - advances.first().x()) / 2,
+                         box.top() + (box.height() - height) / 2 + ascent);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(indexes);
+    run.setPositions({QPointF(0, 0)});
+    painter.drawGlyphRun(origin, run);
 }
 
 QIcon icon(const QString& name, int pixels, const QColor& color) {
@@ -98,8 +169,7 @@ QIcon icon(const QString& name, int pixels, const QColor& color) {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color);
-    painter.setFont(font(pixels));
-    painter.drawText(QRect(0, 0, pixels, pixels), Qt::AlignCenter, glyph(name));
+    draw(painter, QRectF(0, 0, pixels, pixels), name, pixels);
     return QIcon(pixmap);
 }
 

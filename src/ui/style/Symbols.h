@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QIcon>
+#include <QRectF>
 #include <QString>
+
+class QPainter;
 
 namespace kelmo::ui::Symbols {
 
@@ -17,8 +19,12 @@ bool available();
 // "plus", "chevron.left", "chevron.right", "xmark", "star", "star.fill", "ellipsis",
 // "sparkles", "circle"), or a fallback character when the icon font is missing.
 QString glyph(const QString& name);
-// The icon font at `pixels`, or the UI face when the icon font is missing.
-QFont font(int pixels);
+// Whether the loaded icon font has a glyph for the symbol.
+bool covers(const QString& name);
+// The height of a line of symbols at `pixels`, as text metrics give it.
+int lineHeight(int pixels);
+// Draws the symbol at `pixels`, centred in `box`, in the painter's pen colour.
+void draw(QPainter& painter, const QRectF& box, const QString& name, int pixels);
 // A pixmap-backed icon of the symbol in `color`, for buttons and menus.
 QIcon icon(const QString& name, int pixels, const QColor& color);
 

@@ -1,4 +1,4 @@
-#include "ui/lists/SymbolMark.h"
+#include "ui/style/SymbolMark.h"
 
 #include "ui/style/Symbols.h"
 
@@ -32,8 +32,7 @@ void SymbolMark::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(m_color());
-    painter.setFont(Symbols::font(m_pixels));
-    painter.drawText(rect(), Qt::AlignCenter, Symbols::glyph(m_symbol));
+    Symbols::draw(painter, rect(), m_symbol, m_pixels);
 }
 
 } // namespace kelmo::ui
