@@ -6,7 +6,7 @@
 #include "ui/lists/ItemListView.h"
 #include "ui/lists/ListContent.h"
 #include "ui/style/Appearance.h"
-#include "ui/style/Symbols.h"
+#include "ui/style/ApplicationLook.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -163,8 +163,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    ui::Symbols::load();
+    ui::installApplicationLook();
     ui::setEffectiveAppearance(ui::Appearance::light);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,6 @@
 // The baseline: a Qt Widgets window with one line of Chinese text in the same faces as the
-// application (Fusion style, the serif display face and the UI face with its Simplified Chinese
-// fallback). Prints "first-paint-ms N" after its first paint and quits, like the application
+// application (Fusion style, the serif display face and the UI face chosen as the application
+// chooses it). Prints "first-paint-ms N" after its first paint and quits, like the application
 // does with KELMO_EXIT_AFTER_FIRST_PAINT=1.
 
 #include <QApplication>
@@ -48,8 +48,13 @@ int main(int argc, char* argv[]) {
     display.setPixelSize(32);
     heading->setFont(display);
     auto* line = new QLabel(QStringLiteral("12月16日 星期三 · 2 件今日安排"));
+    // The UI face as the application chooses it: the Simplified Chinese face where the desktop
+    // names only the generic sans-serif, else the desktop's face with that face after it.
     QFont text = QGuiApplication::font();
-    text.setFamilies({text.family(), QStringLiteral("Noto Sans CJK SC")});
+    if (text.family() == QStringLiteral("Sans Serif"))
+        text.setFamilies({QStringLiteral("Noto Sans CJK SC")});
+    else
+        text.setFamilies({text.family(), QStringLiteral("Noto Sans CJK SC")});
     text.setPixelSize(14);
     line->setFont(text);
     layout->addWidget(heading);

@@ -3,8 +3,12 @@
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "state/AppServices.h"
+#include "state/AppState.h"
+#include "state/DataDirectory.h"
+#include "state/DocumentPreload.h"
 #include "state/PreferencesStore.h"
-#include "ui/style/Symbols.h"
+#include "ui/style/ApplicationLook.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,17 +50,24 @@ int main(int argc, char* argv[]) {
         break;
     }
 
+    // Reading and checking the data file overlaps the toolkit's own start-up.
+    const std::shared_ptr<kelmo::DocumentPreload> preload = kelmo::DocumentPreload::start(
+        kelmo::resolveDataDirectory(*kelmo::processEnvironment(), kelmo::defaultDataDirectory()));
+
     QApplication::setApplicationName(QStringLiteral("kelmo"));
     QApplication::setApplicationDisplayName(QStringLiteral("栖页"));
     QApplication::setApplicationVersion(QStringLiteral(KELMO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(KELMO_APP_ID));
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    kelmo::ui::installApplicationLook();
     QApplication::setQuitOnLastWindowClosed(false);
-    kelmo::ui::Symbols::load();
     instance->listen();
 
-    kelmo::KelmoApp kelmo;
+    kelmo::KelmoApp kelmo([preload] {
+        kelmo::AppServices services = kelmo::AppServices::real();
+        services.preload = preload;
+        return std::make_unique<kelmo::AppState>(std::move(services));
+    });
     QObject::connect(instance.get(), &kelmo::SingleInstance::reopenRequested, &kelmo, [&] {
         kelmo.reopen();
         traceWindows("reopened");

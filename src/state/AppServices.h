@@ -2,6 +2,7 @@
 
 #include "model/Calendar.h"
 #include "state/Clock.h"
+#include "state/DocumentPreload.h"
 #include "state/Environment.h"
 #include "state/NotificationCenter.h"
 #include "state/PreferencesStore.h"
@@ -22,6 +23,9 @@ struct AppServices {
     // The application-identifier folder in the user's data directory; used when
     // KELMO_DATA_DIR is not set.
     QString defaultDataDirectory;
+    // A read of the data file already under way, used when it reads the directory AppState
+    // opens; none in tests unless they set one.
+    std::shared_ptr<DocumentPreload> preload;
 
     static AppServices real();
 };

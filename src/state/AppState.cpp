@@ -30,7 +30,11 @@ AppState::AppState(AppServices services, QObject* parent)
     m_directory = resolveDataDirectory(*m_services.environment, m_services.defaultDataDirectory);
 
     LocalRepository repository(m_directory);
-    if (auto loaded = repository.load()) {
+    std::optional<DocumentPreload::Result> preloaded;
+    if (m_services.preload && m_services.preload->directory() == m_directory)
+        preloaded = m_services.preload->take();
+    m_services.preload.reset();
+    if (auto loaded = preloaded ? std::move(*preloaded) : repository.load()) {
         m_repository = std::move(repository);
         setDocument(std::move(*loaded));
     } else {

@@ -9,8 +9,8 @@
 #include "support/TestServices.h"
 #include "ui/main/ContentView.h"
 #include "ui/style/Appearance.h"
+#include "ui/style/ApplicationLook.h"
 #include "ui/style/Ink.h"
-#include "ui/style/Symbols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,8 +63,7 @@ class TestKelmoApp : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        ui::Symbols::load();
+        ui::installApplicationLook();
         QApplication::setQuitOnLastWindowClosed(false);
     }
     void init() { ui::setEffectiveAppearance(ui::Appearance::light); }

@@ -146,6 +146,43 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(fixture.dataFile()).isDir());
     }
 
+    void preloadedReadServesItsOwnDirectoryOnce_data() {
+        QTest::addColumn<bool>("sameDirectory");
+        QTest::addColumn<QString>("expectedTitle");
+        QTest::newRow("same directory") << true << QStringLiteral("预读的数据");
+        QTest::newRow("another directory") << false << QStringLiteral("文件里的数据");
+    }
+    void preloadedReadServesItsOwnDirectoryOnce() {
+        QFETCH(bool, sameDirectory);
+        QFETCH(QString, expectedTitle);
+        StateFixture fixture;
+        fixture.store(oneTaskDocument(QStringLiteral("文件里的数据")));
+        AppServices services = fixture.services();
+        services.preload = DocumentPreload::finished(
+            sameDirectory ? fixture.dataDirectory : fixture.dataDirectory + QStringLiteral("-别处"),
+            oneTaskDocument(QStringLiteral("预读的数据")));
+
+        AppState first(services);
+        QCOMPARE(first.items().first().title, expectedTitle);
+        QVERIFY(first.canWrite());
+        // Taken once: a second state reads the file.
+        AppState second(services);
+        QCOMPARE(second.items().first().title, QStringLiteral("文件里的数据"));
+    }
+
+    void preloadedFailureGivesReadOnlyMode() {
+        StateFixture fixture;
+        const QByteArray bytes("{\"items\": [");
+        fixture.storeBytes(bytes);
+        AppServices services = fixture.services();
+        services.preload = DocumentPreload::start(fixture.dataDirectory);
+
+        AppState state(services);
+        QVERIFY(!state.canWrite());
+        QVERIFY(state.error() && state.error()->startsWith(kLoadFailed));
+        expectNothingWritten(state, fixture, bytes);
+    }
+
     void appearanceIsReadWithoutRunningTheHook_data() {
         QTest::addColumn<std::optional<QString>>("stored");
         QTest::addColumn<QString>("expected");

@@ -6,7 +6,7 @@
 #include "ui/editor/DisclosureSection.h"
 #include "ui/editor/ItemEditor.h"
 #include "ui/style/Appearance.h"
-#include "ui/style/Symbols.h"
+#include "ui/style/ApplicationLook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,8 +25,7 @@ private Q_SLOTS:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("KELMO_SCREENSHOT_DIR"))
             QSKIP("KELMO_SCREENSHOT_DIR is not set");
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        ui::Symbols::load();
+        ui::installApplicationLook();
     }
 
     void render_data() {

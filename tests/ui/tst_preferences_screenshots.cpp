@@ -4,7 +4,7 @@
 #include "support/TestServices.h"
 #include "ui/preferences/PreferencesView.h"
 #include "ui/style/Appearance.h"
-#include "ui/style/Symbols.h"
+#include "ui/style/ApplicationLook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,8 +20,7 @@ private Q_SLOTS:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("KELMO_SCREENSHOT_DIR"))
             QSKIP("KELMO_SCREENSHOT_DIR is not set");
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        ui::Symbols::load();
+        ui::installApplicationLook();
     }
 
     void render_data() {

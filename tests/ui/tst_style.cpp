@@ -71,6 +71,36 @@ private Q_SLOTS:
         QCOMPARE(QFontInfo(display).family(), QStringLiteral("Noto Serif CJK SC"));
     }
 
+    void uiFamiliesPutHanInSimplifiedChineseForms_data() {
+        QTest::addColumn<QStringList>("desktop");
+        QTest::addColumn<QStringList>("expected");
+        const QString sc = QStringLiteral("Noto Sans CJK SC");
+        QTest::addRow("generic sans-serif") << QStringList{"Sans Serif"} << QStringList{sc};
+        QTest::addRow("generic, lower case") << QStringList{"sans-serif"} << QStringList{sc};
+        QTest::addRow("desktop face") << QStringList{"Cantarell"} << QStringList{"Cantarell", sc};
+        QTest::addRow("already the SC face") << QStringList{sc} << QStringList{sc};
+        QTest::addRow("SC face moved last") << QStringList{"Noto Sans", sc, "DejaVu Sans"}
+                                            << QStringList{"Noto Sans", "DejaVu Sans", sc};
+    }
+
+    void uiFamiliesPutHanInSimplifiedChineseForms() {
+        QFETCH(QStringList, desktop);
+        QFETCH(QStringList, expected);
+        QFont font;
+        font.setFamilies(desktop);
+        QCOMPARE(Type::uiFamilies(font), expected);
+    }
+
+    void applicationFontUsesTheUiFamilies() {
+        const QFont before = QGuiApplication::font();
+        Type::applyToApplication();
+        const QFont after = QGuiApplication::font();
+        QCOMPARE(after.families(), Type::uiFamilies(before));
+        QCOMPARE(after.pointSizeF(), before.pointSizeF());
+        QCOMPARE(Type::system(14).families(), after.families());
+        QGuiApplication::setFont(before);
+    }
+
     void symbolsDrawFromTheIconFont() {
         QVERIFY(Symbols::load());
         QVERIFY(Symbols::available());

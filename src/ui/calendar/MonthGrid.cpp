@@ -2,6 +2,7 @@
 
 #include "model/DayLogic.h"
 #include "state/AppState.h"
+#include "state/Occurrence.h"
 #include "ui/calendar/DayCell.h"
 #include "ui/calendar/DayTexts.h"
 #include "ui/calendar/MonthCells.h"
@@ -60,7 +61,7 @@ void MonthGrid::refresh() {
             item.kind == ItemKind::task ? item.day
                                         : DayLogic::nextOccurrence(item, newYear, calendar);
         if (candidate && candidate->year == month.year && candidate->month == month.month &&
-            !marked.contains(*candidate) && m_state.occurs(item, *candidate))
+            !marked.contains(*candidate) && occursOn(item, *candidate, calendar))
             marked.insert(*candidate);
     }
 

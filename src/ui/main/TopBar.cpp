@@ -1,6 +1,7 @@
 #include "ui/main/TopBar.h"
 
 #include "state/AppState.h"
+#include "state/Occurrence.h"
 #include "ui/main/SearchField.h"
 #include "ui/main/SymbolButton.h"
 #include "ui/style/Ink.h"
@@ -18,8 +19,9 @@ QString TopBar::subtitleFor(const AppState& state) {
     switch (state.section()) {
     case AppSection::calendar: {
         const Day today = state.currentDay();
+        const Calendar calendar = state.calendar();
         const auto n = std::ranges::count_if(
-            items, [&](const DayItem& item) { return state.occurs(item, today); });
+            items, [&](const DayItem& item) { return occursOn(item, today, calendar); });
         return QString::number(n) + QStringLiteral(" 件今日安排");
     }
     case AppSection::tasks: {

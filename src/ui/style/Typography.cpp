@@ -25,16 +25,17 @@ QFont::Weight qtWeight(Weight weight) {
     return QFont::Normal;
 }
 
+const QString kSimplifiedChinese = QStringLiteral("Noto Sans CJK SC");
+
+bool isGenericSans(const QString& family) {
+    return family.compare(QStringLiteral("Sans Serif"), Qt::CaseInsensitive) == 0 ||
+           family.compare(QStringLiteral("sans-serif"), Qt::CaseInsensitive) == 0 ||
+           family.compare(QStringLiteral("Sans"), Qt::CaseInsensitive) == 0;
+}
+
 QFont makeSystem(int pixels, Weight weight) {
     QFont font = QGuiApplication::font();
-    // The CJK face comes right after the desktop's face, so Han characters never fall back to
-    // a Japanese or Traditional Chinese face chosen from the user's LANG.
-    QStringList families = font.families();
-    if (families.isEmpty())
-        families << font.family();
-    families.removeAll(QStringLiteral("Noto Sans CJK SC"));
-    families << QStringLiteral("Noto Sans CJK SC");
-    font.setFamilies(families);
+    font.setFamilies(uiFamilies(font));
     font.setPixelSize(pixels);
     font.setWeight(qtWeight(weight));
     return font;
@@ -72,6 +73,31 @@ FontCache& cache() {
     return fonts;
 }
 } // namespace
+
+QStringList uiFamilies(const QFont& desktop) {
+    QStringList families = desktop.families();
+    if (families.isEmpty())
+        families << desktop.family();
+    // A desktop that names no face of its own leaves the generic sans-serif, which fontconfig
+    // resolves for Simplified Chinese to the SC face itself; asking for that face directly
+    // also spares a second face per size for the Latin text.
+    if (isGenericSans(families.first()))
+        return {kSimplifiedChinese};
+    // Otherwise the CJK face comes right after the desktop's face, so Han characters never
+    // fall back to a Japanese or Traditional Chinese face chosen from the user's LANG.
+    families.removeAll(kSimplifiedChinese);
+    families << kSimplifiedChinese;
+    return families;
+}
+
+void applyToApplication() {
+    QFont font = QGuiApplication::font();
+    const QStringList families = uiFamilies(font);
+    if (font.families() == families)
+        return;
+    font.setFamilies(families);
+    QGuiApplication::setFont(font);
+}
 
 QFont system(int pixels, Weight weight) {
     QHash<int, QFont>& fonts = cache().system;

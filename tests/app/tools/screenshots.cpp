@@ -7,7 +7,7 @@
 #include "state/AppState.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
-#include "ui/style/Symbols.h"
+#include "ui/style/ApplicationLook.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -97,9 +97,8 @@ bool shoot(const Scenario& scenario, const QDir& out) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    ui::installApplicationLook();
     QApplication::setQuitOnLastWindowClosed(false);
-    ui::Symbols::load();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(out.path());
 

@@ -1,7 +1,7 @@
 #include "support/ViewsFixture.h"
 
 #include "ui/style/Appearance.h"
-#include "ui/style/Symbols.h"
+#include "ui/style/ApplicationLook.h"
 
 #include <QApplication>
 #include <QTest>
@@ -28,8 +28,7 @@ void ViewsFixture::settle() {
 }
 
 void ViewsFixture::prepareApplication() {
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    ui::Symbols::load();
+    ui::installApplicationLook();
     ui::setEffectiveAppearance(ui::Appearance::light);
 }
 
