@@ -7,7 +7,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
   # Qt 6 (Core, Gui, Widgets, DBus, Test) and its platform plugins (xcb, offscreen)
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 qt6-svg-dev libfontconfig-dev
   libgl-dev libxkbcommon-dev libicu-dev
   # fonts: Simplified Chinese faces and the icon font
   fonts-noto-cjk fonts-noto-cjk-extra fonts-material-design-icons-iconfont

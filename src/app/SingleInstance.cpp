@@ -1,9 +1,9 @@
 #include "app/SingleInstance.h"
 
+#include "app/LocalRequestChannel.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
 #include <unistd.h>
@@ -55,52 +55,20 @@ SingleInstance::Role SingleInstance::claim() {
 }
 
 bool SingleInstance::listen() {
-    // A socket file left by a crashed instance would make listen() fail.
-    QLocalServer::removeServer(socketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
-    return m_server->listen(socketPath());
+    if (m_listener)
+        return true;
+    auto* listener = new LocalRequestListener(reopenRequest, acknowledgement, this);
+    if (!listener->listen(socketPath())) {
+        delete listener;
+        return false;
+    }
+    connect(listener, &LocalRequestListener::requested, this, &SingleInstance::reopenRequested);
+    m_listener = listener;
+    return true;
 }
 
 bool SingleInstance::handOver() {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(stepMs))
-        return false;
-    socket.write(reopenRequest);
-    if (!socket.waitForBytesWritten(stepMs))
-        return false;
-    QByteArray answer;
-    const QDeadlineTimer deadline(4 * stepMs);
-    while (!answer.endsWith('\n') && !deadline.hasExpired()) {
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-        answer += socket.readAll();
-    }
-    return answer == acknowledgement;
-}
-
-void SingleInstance::serve() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        auto answer = [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > 64)
-                    socket->disconnectFromServer();
-                return;
-            }
-            const QByteArray line = socket->readLine(64);
-            if (line == reopenRequest) {
-                socket->write(acknowledgement);
-                socket->flush();
-                Q_EMIT reopenRequested();
-            }
-            socket->disconnectFromServer();
-        };
-        connect(socket, &QLocalSocket::readyRead, this, answer);
-        answer();
-    }
+    return sendLocalRequest(socketPath(), reopenRequest, acknowledgement, 4 * stepMs);
 }
 
 } // namespace kelmo

@@ -4,10 +4,11 @@
 #include <QString>
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
 
 namespace kelmo {
+
+class LocalRequestListener;
 
 // Keeps one running instance per user. The first process holds a lock file and listens on a
 // local socket beside it in $XDG_RUNTIME_DIR; a later process hands it a reopen request over
@@ -42,12 +43,11 @@ Q_SIGNALS:
 
 private:
     bool handOver();
-    void serve();
 
     QString m_directory;
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    LocalRequestListener* m_listener = nullptr;
 };
 
 } // namespace kelmo

@@ -1,5 +1,6 @@
 #include "app/AppIcon.h"
 #include "app/FirstPaintProbe.h"
+#include "app/FontConfigWarmUp.h"
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
         break;
     }
 
+    kelmo::FontConfigWarmUp fontConfig;
     // Reading and checking the data file overlaps the toolkit's own start-up.
     const std::shared_ptr<kelmo::DocumentPreload> preload = kelmo::DocumentPreload::start(
         kelmo::resolveDataDirectory(*kelmo::processEnvironment(), kelmo::defaultDataDirectory()));
@@ -59,6 +61,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(KELMO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(KELMO_APP_ID));
     QApplication app(argc, argv);
+    fontConfig.wait();
     kelmo::ui::installApplicationLook();
     QApplication::setQuitOnLastWindowClosed(false);
     instance->listen();

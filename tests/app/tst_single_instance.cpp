@@ -1,3 +1,4 @@
+#include "app/LocalRequestChannel.h"
 #include "app/SingleInstance.h"
 
 #include <QDir>
@@ -6,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kelmo;
@@ -118,6 +121,37 @@ private Q_SLOTS:
         if (second.state() != QProcess::NotRunning)
             QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
+    }
+
+    void onlyTheReopenLineIsAnswered_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("reopen") << QByteArray("reopen\n") << true;
+        QTest::newRow("another line") << QByteArray("quit\n") << false;
+        QTest::newRow("reopen without its line end") << QByteArray("reopen") << false;
+        QTest::newRow("a long line") << QByteArray(200, 'x') + '\n' << false;
+    }
+    void onlyTheReopenLineIsAnswered() {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, answered);
+        Sandbox sandbox;
+        SingleInstance primary(sandbox.path("run"), sandbox.name());
+        QCOMPARE(primary.claim(), SingleInstance::Role::primary);
+        QVERIFY(primary.listen());
+        // Only the user may reach the socket.
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(primary.socketPath()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QSignalSpy reopened(&primary, &SingleInstance::reopenRequested);
+
+        // The client blocks, so it runs beside the event loop that serves it.
+        std::future<bool> reply = std::async(std::launch::async, [&] {
+            return sendLocalRequest(primary.socketPath(), request, "ok\n", 1500);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
+        QCOMPARE(reply.get(), answered);
+        QCOMPARE(reopened.size(), answered ? 1 : 0);
     }
 
     void aStaleSocketFromACrashDoesNotBlockTheNextStart() {

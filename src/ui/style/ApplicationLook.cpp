@@ -1,5 +1,6 @@
 #include "ui/style/ApplicationLook.h"
 
+#include "ui/style/KelmoStyle.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/Typography.h"
 
@@ -8,7 +9,7 @@
 namespace kelmo::ui {
 
 void installApplicationLook() {
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new KelmoStyle);
     Type::applyToApplication();
     Symbols::load();
 }

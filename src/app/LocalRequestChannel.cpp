@@ -1,0 +1,226 @@
+#include "app/LocalRequestChannel.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace kelmo {
+
+namespace {
+constexpr qsizetype kLongestLine = 64;
+// A peer that connects and says nothing is not kept waiting on forever.
+constexpr int kPatienceMs = 5000;
+
+bool socketAddress(const QString& path, sockaddr_un& address) {
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+    return true;
+}
+
+bool sameUser(int fd) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
+}
+
+// Waits for `fd` to become ready for `events` until `deadline`, through interruptions.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
+    while (true) {
+        pollfd entry{fd, events, 0};
+        const int ready = poll(&entry, 1, int(deadline.remainingTime()));
+        if (ready > 0)
+            return (entry.revents & events) != 0;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// One accepted connection: reads a line without blocking the event loop, answers, closes.
+class Connection : public QObject {
+public:
+    Connection(int fd, QObject* parent) : QObject(parent), m_fd(fd) {
+        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &Connection::readSome);
+        QTimer::singleShot(kPatienceMs, this, [this] { finish({}); });
+    }
+    ~Connection() override { ::close(m_fd); }
+
+    std::function<void(const QByteArray&)> onLine;
+
+    void readSome() {
+        char chunk[kLongestLine];
+        while (true) {
+            const ssize_t count = ::read(m_fd, chunk, sizeof chunk);
+            if (count > 0) {
+                m_buffer.append(chunk, count);
+                const qsizetype end = m_buffer.indexOf('\n');
+                if (end >= 0) {
+                    finish(m_buffer.left(end + 1));
+                    return;
+                }
+                if (m_buffer.size() > kLongestLine) {
+                    finish({});
+                    return;
+                }
+                continue;
+            }
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            finish({}); // closed or failed before a whole line
+            return;
+        }
+    }
+
+    void write(const QByteArray& bytes) {
+        // A few bytes into an empty socket buffer: this does not block in practice, and the
+        // peer waits for them.
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t count = ::send(m_fd, bytes.constData() + written,
+                                         size_t(bytes.size() - written), MSG_NOSIGNAL);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return;
+            written += count;
+        }
+    }
+
+private:
+    void finish(const QByteArray& line) {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_notifier->setEnabled(false);
+        if (!line.isEmpty() && onLine)
+            onLine(line);
+        deleteLater();
+    }
+
+    int m_fd;
+    QSocketNotifier* m_notifier;
+    QByteArray m_buffer;
+    bool m_finished = false;
+};
+} // namespace
+
+LocalRequestListener::LocalRequestListener(QByteArray request, QByteArray answer, QObject* parent)
+    : QObject(parent), m_request(std::move(request)), m_answer(std::move(answer)) {}
+
+LocalRequestListener::~LocalRequestListener() {
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    ::unlink(QFile::encodeName(m_path).constData());
+}
+
+bool LocalRequestListener::listen(const QString& path) {
+    sockaddr_un address{};
+    if (m_fd >= 0 || !socketAddress(path, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    ::unlink(address.sun_path);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &LocalRequestListener::acceptPending);
+    return true;
+}
+
+void LocalRequestListener::acceptPending() {
+    while (true) {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (!sameUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        serve(fd);
+    }
+}
+
+void LocalRequestListener::serve(int fd) {
+    auto* connection = new Connection(fd, this);
+    connection->onLine = [this, connection](const QByteArray& line) {
+        if (line != m_request)
+            return;
+        connection->write(m_answer);
+        Q_EMIT requested();
+    };
+    connection->readSome();
+}
+
+bool sendLocalRequest(const QString& path, const QByteArray& request, const QByteArray& answer,
+                      int timeoutMs) {
+    sockaddr_un address{};
+    if (!socketAddress(path, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    bool answered = false;
+    int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (connected != 0 && (errno == EAGAIN || errno == EINPROGRESS) &&
+        waitFor(fd, POLLOUT, deadline)) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected =
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 ? 0 : -1;
+    }
+    if (connected == 0) {
+        qsizetype written = 0;
+        while (written < request.size() && waitFor(fd, POLLOUT, deadline)) {
+            const ssize_t count = ::send(fd, request.constData() + written,
+                                         size_t(request.size() - written), MSG_NOSIGNAL);
+            if (count < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (count <= 0)
+                break;
+            written += count;
+        }
+        QByteArray received;
+        while (written == request.size() && !received.endsWith('\n') &&
+               received.size() <= kLongestLine && waitFor(fd, POLLIN, deadline)) {
+            char chunk[kLongestLine];
+            const ssize_t count = ::read(fd, chunk, sizeof chunk);
+            if (count < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (count <= 0)
+                break;
+            received.append(chunk, count);
+        }
+        answered = received == answer;
+    }
+    ::close(fd);
+    return answered;
+}
+
+} // namespace kelmo
