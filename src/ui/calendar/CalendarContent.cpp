@@ -6,8 +6,8 @@
 #include "ui/calendar/MonthGrid.h"
 #include "ui/calendar/MonthHeader.h"
 #include "ui/calendar/NextDaysPanel.h"
-#include "ui/lists/Divider.h"
 #include "ui/style/Ink.h"
+#include "ui/style/RuleLine.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -42,14 +42,14 @@ CalendarContent::CalendarContent(AppState& state, QWidget* parent)
     columnLayout->addWidget(m_header);
     m_grid = new MonthGrid(state, column);
     columnLayout->addWidget(m_grid);
-    columnLayout->addWidget(new Divider(Qt::Horizontal, column));
+    columnLayout->addWidget(new RuleLine(Qt::Horizontal, 0, column));
     m_nextDays = new NextDaysPanel(state, column);
     columnLayout->addWidget(m_nextDays);
     columnLayout->addStretch(1);
     scroll->setWidget(column);
     layout->addWidget(scroll, 1);
 
-    layout->addWidget(new Divider(Qt::Vertical, this));
+    layout->addWidget(new RuleLine(Qt::Vertical, 0, this));
     m_agenda = new DayAgenda(state, this);
     layout->addWidget(m_agenda);
 

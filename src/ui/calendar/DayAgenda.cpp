@@ -2,11 +2,11 @@
 
 #include "state/AppState.h"
 #include "ui/calendar/DayTexts.h"
-#include "ui/lists/Divider.h"
 #include "ui/lists/EmptyState.h"
 #include "ui/lists/InkLabel.h"
 #include "ui/lists/ItemListView.h"
 #include "ui/style/Ink.h"
+#include "ui/style/RuleLine.h"
 #include "ui/style/Typography.h"
 
 #include <QStackedLayout>
@@ -36,7 +36,7 @@ DayAgenda::DayAgenda(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     m_weekday->setSingleLine(true);
     layout->addWidget(m_weekday);
     layout->addSpacing(kDividerGap);
-    layout->addWidget(new Divider(Qt::Horizontal, this));
+    layout->addWidget(new RuleLine(Qt::Horizontal, 0, this));
     layout->addSpacing(kDividerGap);
 
     auto* body = new QWidget(this);

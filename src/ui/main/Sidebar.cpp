@@ -72,7 +72,7 @@ Sidebar::Sidebar(AppState& state, QWidget* parent) : QWidget(parent), m_state(st
     }
 
     column->addStretch(1);
-    column->addWidget(new RuleLine(Qt::Horizontal));
+    column->addWidget(new RuleLine(Qt::Horizontal, 0, nullptr, Ink::Role::sidebar));
     column->addSpacing(16);
 
     m_settings = new SymbolButton(QStringLiteral("slider.horizontal.3"), QStringLiteral("设置"),

@@ -35,6 +35,10 @@ QColor tertiaryFor(Appearance appearance) {
                                           : QColor::fromRgbF(0, 0, 0, 0.26f);
 }
 
+QColor of(Role role) {
+    return variant(role, isDark());
+}
+
 QColor accent() {
     return variant(Role::accent, isDark());
 }
@@ -66,6 +70,15 @@ QColor red() {
 QColor withOpacity(QColor color, qreal opacity) {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
+}
+
+QColor over(QColor top, QColor ground) {
+    const float alpha = top.alphaF();
+    const auto mix = [alpha](float front, float back) {
+        return front * alpha + back * (1 - alpha);
+    };
+    return QColor::fromRgbF(mix(top.redF(), ground.redF()), mix(top.greenF(), ground.greenF()),
+                            mix(top.blueF(), ground.blueF()));
 }
 
 } // namespace kelmo::ui::Ink

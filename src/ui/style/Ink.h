@@ -23,9 +23,13 @@ QColor red();
 
 // `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, qreal opacity);
+// `top` laid over the opaque `ground`: the opaque colour it shows there.
+QColor over(QColor top, QColor ground);
 
 enum class Role { accent, page, sidebar };
 QColor variant(Role role, bool dark);
+// The variant of `role` for the effective appearance.
+QColor of(Role role);
 QColor primaryFor(Appearance appearance);
 QColor secondaryFor(Appearance appearance);
 QColor tertiaryFor(Appearance appearance);
