@@ -62,9 +62,9 @@ private Q_SLOTS:
     }
 
     void fontsAreSizedInPixelsWithSimplifiedChineseFaces() {
-        const QFont text = Type::system(14, Type::Weight::semibold);
+        const QFont text = Type::system(14, Type::Weight::bold);
         QCOMPARE(text.pixelSize(), 14);
-        QCOMPARE(text.weight(), QFont::DemiBold);
+        QCOMPARE(text.weight(), QFont::Bold);
         QVERIFY(text.families().contains(QStringLiteral("Noto Sans CJK SC")));
         const QFont display = Type::display(32);
         QCOMPARE(display.pixelSize(), 32);
@@ -89,6 +89,31 @@ private Q_SLOTS:
         QFont font;
         font.setFamilies(desktop);
         QCOMPARE(Type::uiFamilies(font), expected);
+    }
+
+    void semiboldIsDrawnAsTheFaceDrawsIt_data() {
+        QTest::addColumn<QString>("desktopFamily");
+        QTest::addColumn<int>("weight");
+        // The SC face has no semibold and draws it with its medium face.
+        QTest::addRow("SC face") << "Sans Serif" << int(QFont::Medium);
+        QTest::addRow("a desktop face") << "DejaVu Sans" << int(QFont::DemiBold);
+    }
+    void semiboldIsDrawnAsTheFaceDrawsIt() {
+        QFETCH(QString, desktopFamily);
+        QFETCH(int, weight);
+        const QFont before = QGuiApplication::font();
+        QFont desktop = before;
+        desktop.setFamilies({desktopFamily});
+        QGuiApplication::setFont(desktop);
+        const QFont semibold = Type::system(14, Type::Weight::semibold);
+        QCOMPARE(int(semibold.weight()), weight);
+        if (weight == QFont::Medium) {
+            // The same face the matcher would pick for a semibold request.
+            QFont asked = semibold;
+            asked.setWeight(QFont::DemiBold);
+            QCOMPARE(QFontInfo(semibold).styleName(), QFontInfo(asked).styleName());
+        }
+        QGuiApplication::setFont(before);
     }
 
     void applicationFontUsesTheUiFamilies() {

@@ -3,6 +3,7 @@
 #include "ui/style/Typography.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -22,14 +23,38 @@ const QString kFontFile =
     QStringLiteral("fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
 const QString kFamily = QStringLiteral("Material Icons");
 
+constexpr QFont::HintingPreference kHinting = QFont::PreferVerticalHinting;
+
 enum class Source { none, file, family };
 Source g_source = Source::none;
 
-// One raw font per pixel size. Cleared before the application object goes, since font engines
-// must not outlive the font machinery they belong to.
+// The font file, mapped rather than read (the glyph engine only touches the tables it needs),
+// and one raw font per pixel size made from it. The sizes are cleared before the application
+// object goes, since font engines must not outlive the font machinery they belong to; the
+// mapping goes after them.
+struct IconFont {
+    QFile file;
+    QByteArray data;
+    QHash<int, QRawFont> sizes;
+};
+
+IconFont& iconFont() {
+    static IconFont font;
+    return font;
+}
+
 QHash<int, QRawFont>& rawFonts() {
-    static QHash<int, QRawFont> fonts;
-    return fonts;
+    return iconFont().sizes;
+}
+
+QByteArray mappedFile(const QString& path) {
+    QFile& file = iconFont().file;
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (const uchar* data = file.map(0, file.size()))
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(data), file.size());
+    return file.readAll();
 }
 
 const QRawFont& rawFont(int pixels) {
@@ -37,6 +62,8 @@ const QRawFont& rawFont(int pixels) {
     const auto found = fonts.constFind(pixels);
     if (found != fonts.constEnd())
         return *found;
+    if (fonts.isEmpty())
+        return *fonts.insert(pixels, QRawFont(iconFont().data, pixels, kHinting));
     QRawFont sized = fonts.constBegin().value();
     sized.setPixelSize(pixels);
     return *fonts.insert(pixels, sized);
@@ -85,13 +112,14 @@ bool load() {
         return true;
     const QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation, kFontFile);
     if (!path.isEmpty()) {
-        QRawFont font(path, 16, QFont::PreferVerticalHinting);
+        iconFont().data = mappedFile(path);
+        const QRawFont& font = rawFont(16);
         if (font.isValid() && font.supportsCharacter(QChar(glyphs().constBegin()->material))) {
-            rawFonts().insert(16, font);
             qAddPostRoutine([] { rawFonts().clear(); });
             g_source = Source::file;
             return true;
         }
+        rawFonts().clear();
     }
     if (QFontDatabase::hasFamily(kFamily)) {
         g_source = Source::family;

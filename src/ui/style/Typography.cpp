@@ -35,8 +35,14 @@ bool isGenericSans(const QString& family) {
 
 QFont makeSystem(int pixels, Weight weight) {
     QFont font = QGuiApplication::font();
-    font.setFamilies(uiFamilies(font));
+    const QStringList families = uiFamilies(font);
+    font.setFamilies(families);
     font.setPixelSize(pixels);
+    // The Simplified Chinese face has no semibold: the font matcher draws semibold with its
+    // medium face, unemboldened. Asking for medium draws exactly that, and shares one font
+    // engine and glyph cache per size with the medium texts instead of building a second one.
+    if (weight == Weight::semibold && families.first() == kSimplifiedChinese)
+        weight = Weight::medium;
     font.setWeight(qtWeight(weight));
     return font;
 }
