@@ -33,6 +33,8 @@ UpcomingEntry::UpcomingEntry(QWidget* parent) : PlainButton(parent) {
 void UpcomingEntry::setEntry(const DayItem& item, const QString& countdown) {
     m_item = item;
     m_countdown = countdown;
+    m_natural.reset();
+    m_fitted.reset();
     QString name = item.title + QStringLiteral("，") + title(item.kind);
     if (!countdown.isEmpty())
         name += QStringLiteral("，") + countdown;
@@ -41,16 +43,29 @@ void UpcomingEntry::setEntry(const DayItem& item, const QString& countdown) {
     update();
 }
 
-UpcomingEntry::Layout UpcomingEntry::layoutFor(int width) const {
-    Layout layout;
-    layout.countdownWidth =
-        m_countdown.isEmpty() ? 0 : QFontMetricsF(countdownFont()).horizontalAdvance(m_countdown);
-    const qreal room = layout.countdownWidth > 0 ? layout.countdownWidth + kCountdownGap : 0;
-    layout.title = TextBlock(m_item.title, titleFont(), std::max<qreal>(1, width - room));
-    const int textHeight =
-        int(std::ceil(layout.title.size().height())) + kLineGap + QFontMetrics(kindFont()).height();
-    layout.height = std::max(textHeight, QFontMetrics(countdownFont()).height());
-    return layout;
+const UpcomingEntry::Layout& UpcomingEntry::layoutFor(int width) const {
+    const auto measure = [this](qreal titleWidth, qreal countdownWidth) {
+        Layout layout;
+        layout.countdownWidth = countdownWidth;
+        layout.title = TextBlock(m_item.title, titleFont(), std::max<qreal>(1, titleWidth));
+        const int textHeight = int(std::ceil(layout.title.size().height())) + kLineGap +
+                               QFontMetrics(kindFont()).height();
+        layout.height = std::max(textHeight, QFontMetrics(countdownFont()).height());
+        return layout;
+    };
+    if (!m_natural) {
+        const qreal countdownWidth =
+            m_countdown.isEmpty() ? 0
+                                  : QFontMetricsF(countdownFont()).horizontalAdvance(m_countdown);
+        m_natural = measure(1 << 20, countdownWidth);
+    }
+    const qreal room =
+        m_natural->countdownWidth > 0 ? m_natural->countdownWidth + kCountdownGap : 0;
+    if (width - room >= std::ceil(m_natural->title.naturalWidth()))
+        return *m_natural;
+    if (!m_fitted || m_fitted->first != width)
+        m_fitted.emplace(width, measure(width - room, m_natural->countdownWidth));
+    return m_fitted->second;
 }
 
 int UpcomingEntry::heightForWidth(int width) const {
@@ -68,7 +83,7 @@ QSize UpcomingEntry::minimumSizeHint() const {
 }
 
 void UpcomingEntry::paintLabel(QPainter& painter, const QRect& area, const QColor&) {
-    const Layout layout = layoutFor(area.width());
+    const Layout& layout = layoutFor(area.width());
     const qreal dim = isDown() ? 0.55 : 1.0;
     painter.setPen(Ink::withOpacity(Ink::primary(), dim));
     painter.setFont(titleFont());

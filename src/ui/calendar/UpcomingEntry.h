@@ -4,6 +4,9 @@
 #include "ui/lists/PlainButton.h"
 #include "ui/lists/TextBlock.h"
 
+#include <optional>
+#include <utility>
+
 namespace kelmo::ui {
 
 // One entry of the upcoming-days panel: the item's title over its kind, and the countdown to
@@ -32,10 +35,14 @@ private:
         qreal countdownWidth = 0;
         int height = 0;
     };
-    Layout layoutFor(int width) const;
+    // Laid out once per entry and width: the layout asks for sizes at a few widths, paints at
+    // one, and a title narrower than the room is the same block at every wider width.
+    const Layout& layoutFor(int width) const;
 
     DayItem m_item;
     QString m_countdown;
+    mutable std::optional<Layout> m_natural;
+    mutable std::optional<std::pair<int, Layout>> m_fitted;
 };
 
 } // namespace kelmo::ui

@@ -3,6 +3,7 @@
 #include "ui/style/Ink.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace kelmo::ui {
 
@@ -48,6 +49,11 @@ void InkLabel::setSingleLine(bool singleLine) {
 }
 
 const TextBlock& InkLabel::block(int width) const {
+    // At its natural width or wider, a text breaks only where it has line breaks: that layout
+    // is the one already made for the size hint.
+    naturalSize();
+    if (width >= std::ceil(m_natural.width()))
+        return m_naturalBlock;
     const int layoutWidth = width;
     if (layoutWidth != m_blockWidth || m_blockText != text() || m_blockFont != font()) {
         m_block = TextBlock(text(), font(), layoutWidth, m_singleLine ? 1 : m_maxLines);
@@ -60,7 +66,8 @@ const TextBlock& InkLabel::block(int width) const {
 
 QSizeF InkLabel::naturalSize() const {
     if (m_naturalText != text() || m_naturalFont != font()) {
-        m_natural = TextBlock(text(), font(), kUnbounded, m_singleLine ? 1 : m_maxLines).size();
+        m_naturalBlock = TextBlock(text(), font(), kUnbounded, m_singleLine ? 1 : m_maxLines);
+        m_natural = m_naturalBlock.size();
         m_naturalText = text();
         m_naturalFont = font();
     }

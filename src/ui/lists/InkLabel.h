@@ -43,6 +43,7 @@ private:
     mutable QString m_blockText;
     mutable QFont m_blockFont;
     mutable int m_blockWidth = -1;
+    mutable TextBlock m_naturalBlock;
     mutable QSizeF m_natural;
     mutable QString m_naturalText;
     mutable QFont m_naturalFont;
