@@ -29,21 +29,30 @@ env = dict(os.environ, QT_QPA_PLATFORM=qpa, HOME=f"{sandbox}/home", XDG_RUNTIME_
            KELMO_DATA_DIR=f"{sandbox}/data", KELMO_EXIT_AFTER_FIRST_PAINT="1", LANG="C.UTF-8")
 env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
-def measure(program):
-    outside, inside = [], []
-    for _ in range(runs):
-        start = time.perf_counter()
-        proc = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        line = proc.stdout.readline().decode()
-        outside.append((time.perf_counter() - start) * 1000)
-        proc.wait()
-        if line.startswith("first-paint-ms"):
-            inside.append(float(line.split()[1]))
+def run_once(program):
+    start = time.perf_counter()
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    line = proc.stdout.readline().decode()
+    outside = (time.perf_counter() - start) * 1000
+    proc.wait()
+    inside = float(line.split()[1]) if line.startswith("first-paint-ms") else float("nan")
+    return outside, inside
+
+# The two programs take turns, so that a change in the machine's load affects both alike.
+for program in (app, baseline):
+    run_once(program)  # warm the file cache and fontconfig
+samples = {app: [], baseline: []}
+for _ in range(runs):
+    for program in (app, baseline):
+        samples[program].append(run_once(program))
+
+def medians(program):
+    outside = [o for o, _ in samples[program]]
+    inside = [i for _, i in samples[program] if i == i]
     return statistics.median(outside), statistics.median(inside) if inside else float("nan")
 
-measure(app)  # warm the file cache and fontconfig
-app_out, app_in = measure(app)
-base_out, base_in = measure(baseline)
+app_out, app_in = medians(app)
+base_out, base_in = medians(baseline)
 print(f"runs per program: {runs}, platform: {qpa}")
 print(f"kelmo (1000 items)  spawn→first paint median {app_out:7.1f} ms  (in-process {app_in:.1f} ms)")
 print(f"minimal window      spawn→first paint median {base_out:7.1f} ms  (in-process {base_in:.1f} ms)")
