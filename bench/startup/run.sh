@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: process start to the first painted main window with 1 000 items, beside a
 # minimal Qt Widgets window with one line of Chinese in the same fonts, both started the same
-# way (offscreen by default; QPA=xcb under xvfb-run for a real X server).
+# way (offscreen by default; QPA=xcb under xvfb-run for a real X server). A third program shows
+# one line in each font of the application's first window, to tell the faces' own cost apart.
 # Usage: BUILD_DIR=build RUNS=20 QPA=offscreen bash bench/startup/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -21,9 +22,10 @@ chmod 700 "$sandbox/run"
 python3 bench/startup/make_data.py "$sandbox/data/data.json" 1000
 
 python3 - "$runs" "$qpa" "$sandbox" "$build_dir/src/app/kelmo" \
-    "$build_dir/startup-baseline/minimal_window" <<'PY'
+    "$build_dir/startup-baseline/minimal_window" "$build_dir/startup-baseline/type_scale_window" <<'PY'
 import os, statistics, subprocess, sys, time
-runs, qpa, sandbox, app, baseline = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
+runs, qpa, sandbox, app, baseline, type_scale = (int(sys.argv[1]), sys.argv[2], sys.argv[3],
+                                                 sys.argv[4], sys.argv[5], sys.argv[6])
 env = dict(os.environ, QT_QPA_PLATFORM=qpa, HOME=f"{sandbox}/home", XDG_RUNTIME_DIR=f"{sandbox}/run",
            XDG_CONFIG_HOME=f"{sandbox}/config", XDG_STATE_HOME=f"{sandbox}/state",
            KELMO_DATA_DIR=f"{sandbox}/data", KELMO_EXIT_AFTER_FIRST_PAINT="1", LANG="C.UTF-8")
@@ -38,12 +40,13 @@ def run_once(program):
     inside = float(line.split()[1]) if line.startswith("first-paint-ms") else float("nan")
     return outside, inside
 
-# The two programs take turns, so that a change in the machine's load affects both alike.
-for program in (app, baseline):
+# The programs take turns, so that a change in the machine's load affects them alike.
+programs = (app, baseline, type_scale)
+for program in programs:
     run_once(program)  # warm the file cache and fontconfig
-samples = {app: [], baseline: []}
+samples = {program: [] for program in programs}
 for _ in range(runs):
-    for program in (app, baseline):
+    for program in programs:
         samples[program].append(run_once(program))
 
 def medians(program):
@@ -53,8 +56,11 @@ def medians(program):
 
 app_out, app_in = medians(app)
 base_out, base_in = medians(baseline)
+scale_out, scale_in = medians(type_scale)
 print(f"runs per program: {runs}, platform: {qpa}")
 print(f"kelmo (1000 items)  spawn→first paint median {app_out:7.1f} ms  (in-process {app_in:.1f} ms)")
 print(f"minimal window      spawn→first paint median {base_out:7.1f} ms  (in-process {base_in:.1f} ms)")
-print(f"ratio {app_out / base_out:.2f}× (target ≤ 1.5×)")
+print(f"type-scale window   spawn→first paint median {scale_out:7.1f} ms  (in-process {scale_in:.1f} ms)")
+print(f"ratio {app_out / base_out:.2f}× (target ≤ 1.5×); "
+      f"against one line in each of its fonts {app_out / scale_out:.2f}×")
 PY
