@@ -1,10 +1,12 @@
-// Shared by the baseline windows: prints "first-paint-ms N" after the window's first paint and
+// Shared by the reference windows: prints "first-paint-ms N" after the window's first paint and
 // quits, like the application does with KELMO_EXIT_AFTER_FIRST_PAINT=1.
 #pragma once
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
 #include <QTimer>
 #include <cstdio>
 
@@ -30,8 +32,22 @@ private:
 
 // The UI face as the application chooses it: the Simplified Chinese face where the desktop
 // names only the generic sans-serif, else the desktop's face with that face after it.
-inline QStringList uiFamilies(const QString& desktopFamily) {
-    if (desktopFamily == QStringLiteral("Sans Serif"))
-        return {QStringLiteral("Noto Sans CJK SC")};
-    return {desktopFamily, QStringLiteral("Noto Sans CJK SC")};
+inline QFont uiFont(int pixels, QFont::Weight weight) {
+    QFont font = QGuiApplication::font();
+    const QString desktop = font.family();
+    if (desktop == QStringLiteral("Sans Serif"))
+        font.setFamilies({QStringLiteral("Noto Sans CJK SC")});
+    else
+        font.setFamilies({desktop, QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+// The serif display face of headings.
+inline QFont displayFont(int pixels) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("serif")});
+    font.setPixelSize(pixels);
+    return font;
 }

@@ -1,13 +1,13 @@
-// The baseline: a Qt Widgets window with one line of Chinese text in the same faces as the
-// application (Fusion style, the serif display face and the UI face chosen as the application
-// chooses it). Prints "first-paint-ms N" after its first paint and quits, like the application
-// does with KELMO_EXIT_AFTER_FIRST_PAINT=1.
+// The baseline: a minimal Qt Widgets window, as large as the application's, that shows one line
+// of Chinese text in the same fonts as the application's first window: each size and weight of
+// the type scale that window draws, in the UI face chosen as the application chooses it, and the
+// serif display face at its two sizes. Fusion style, like the application.
 
 #include "first_paint.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
@@ -17,19 +17,28 @@ int main(int argc, char* argv[]) {
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("栖页"));
-    auto* layout = new QVBoxLayout(&window);
-    auto* heading = new QLabel(QStringLiteral("栖页"));
-    QFont display;
-    display.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("serif")});
-    display.setPixelSize(32);
-    heading->setFont(display);
-    auto* line = new QLabel(QStringLiteral("12月16日 星期三 · 2 件今日安排"));
-    QFont text = QGuiApplication::font();
-    text.setFamilies(uiFamilies(text.family()));
-    text.setPixelSize(14);
-    line->setFont(text);
-    layout->addWidget(heading);
-    layout->addWidget(line);
+    auto* line = new QHBoxLayout(&window);
+    line->setSpacing(4);
+    const auto add = [line](const QString& text, const QFont& font) {
+        auto* run = new QLabel(text);
+        run->setFont(font);
+        line->addWidget(run, 0, Qt::AlignBaseline);
+    };
+    add(QStringLiteral("栖页"), displayFont(32));
+    add(QStringLiteral("日历"), displayFont(28));
+    const std::pair<int, QFont::Weight> sizes[] = {
+        {11, QFont::Normal}, {11, QFont::Medium}, {12, QFont::Normal}, {12, QFont::Medium},
+        {13, QFont::Normal}, {13, QFont::Medium}, {14, QFont::Normal}, {14, QFont::Medium},
+        {14, QFont::Bold},   {15, QFont::Medium}, {20, QFont::Medium},
+    };
+    const QStringList words{
+        QStringLiteral("今天"),    QStringLiteral("星期三"),    QStringLiteral("12月16日"),
+        QStringLiteral("两件"),    QStringLiteral("小事"),      QStringLiteral("最近"),
+        QStringLiteral("日子"),    QStringLiteral("生日"),      QStringLiteral("16"),
+        QStringLiteral("还有3天"), QStringLiteral("2026年12月")};
+    for (qsizetype i = 0; i < qsizetype(std::size(sizes)); ++i)
+        add(words[i], uiFont(sizes[i].first, sizes[i].second));
+    line->addStretch();
     window.resize(1160, 800);
 
     FirstPaint probe(sinceStart);

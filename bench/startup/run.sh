@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: process start to the first painted main window with 1 000 items, beside a
-# minimal Qt Widgets window with one line of Chinese in the same fonts, both started the same
-# way (offscreen by default; QPA=xcb under xvfb-run for a real X server). A third program shows
-# one line in each font of the application's first window, to tell the faces' own cost apart.
+# minimal Qt Widgets window with one line of Chinese in the same fonts (each size and weight the
+# first window draws), all started the same way (offscreen by default; QPA=xcb under xvfb-run
+# for a real X server). A stricter reference shows the line in only two of those fonts.
 # Usage: BUILD_DIR=build RUNS=20 QPA=offscreen bash bench/startup/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -22,9 +22,9 @@ chmod 700 "$sandbox/run"
 python3 bench/startup/make_data.py "$sandbox/data/data.json" 1000
 
 python3 - "$runs" "$qpa" "$sandbox" "$build_dir/src/app/kelmo" \
-    "$build_dir/startup-baseline/minimal_window" "$build_dir/startup-baseline/type_scale_window" <<'PY'
+    "$build_dir/startup-baseline/minimal_window" "$build_dir/startup-baseline/two_font_window" <<'PY'
 import os, statistics, subprocess, sys, time
-runs, qpa, sandbox, app, baseline, type_scale = (int(sys.argv[1]), sys.argv[2], sys.argv[3],
+runs, qpa, sandbox, app, baseline, two_fonts = (int(sys.argv[1]), sys.argv[2], sys.argv[3],
                                                  sys.argv[4], sys.argv[5], sys.argv[6])
 env = dict(os.environ, QT_QPA_PLATFORM=qpa, HOME=f"{sandbox}/home", XDG_RUNTIME_DIR=f"{sandbox}/run",
            XDG_CONFIG_HOME=f"{sandbox}/config", XDG_STATE_HOME=f"{sandbox}/state",
@@ -41,7 +41,7 @@ def run_once(program):
     return outside, inside
 
 # The programs take turns, so that a change in the machine's load affects them alike.
-programs = (app, baseline, type_scale)
+programs = (app, baseline, two_fonts)
 for program in programs:
     run_once(program)  # warm the file cache and fontconfig
 samples = {program: [] for program in programs}
@@ -56,11 +56,11 @@ def medians(program):
 
 app_out, app_in = medians(app)
 base_out, base_in = medians(baseline)
-scale_out, scale_in = medians(type_scale)
+two_out, two_in = medians(two_fonts)
 print(f"runs per program: {runs}, platform: {qpa}")
 print(f"kelmo (1000 items)  spawn→first paint median {app_out:7.1f} ms  (in-process {app_in:.1f} ms)")
 print(f"minimal window      spawn→first paint median {base_out:7.1f} ms  (in-process {base_in:.1f} ms)")
-print(f"type-scale window   spawn→first paint median {scale_out:7.1f} ms  (in-process {scale_in:.1f} ms)")
+print(f"two-font window     spawn→first paint median {two_out:7.1f} ms  (in-process {two_in:.1f} ms)")
 print(f"ratio {app_out / base_out:.2f}× (target ≤ 1.5×); "
-      f"against one line in each of its fonts {app_out / scale_out:.2f}×")
+      f"against the line in only two of the fonts {app_out / two_out:.2f}×")
 PY
