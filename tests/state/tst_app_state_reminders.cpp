@@ -18,13 +18,6 @@ DayItem completed(DayItem item) {
     return item;
 }
 
-QStringList identifiers(const QList<NotificationRequest>& requests) {
-    QStringList result;
-    for (const NotificationRequest& request : requests)
-        result << request.identifier;
-    return result;
-}
-
 // A state over `items` whose settings answer says notifications are authorised, with that
 // answer handled.
 struct AuthorisedRun {
