@@ -1,3 +1,4 @@
+#include "support/SymbolInk.h"
 #include "ui/style/Appearance.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Symbols.h"
@@ -6,8 +7,6 @@
 
 #include <QApplication>
 #include <QFontInfo>
-#include <QImage>
-#include <QPainter>
 #include <QTest>
 
 using namespace kelmo::ui;
@@ -138,7 +137,8 @@ private Q_SLOTS:
         }
         // Drawn centred in its box, like centred text.
         for (const int pixels : {16, 24}) {
-            const QRect ink = inkBounds(QStringLiteral("circle"), pixels, QSize(40, 30));
+            const QRect ink =
+                kelmo::test::symbolInk(QStringLiteral("circle"), pixels, QSize(40, 30));
             QVERIFY(!ink.isEmpty());
             QVERIFY2(std::abs(ink.center().x() - 20) <= 1 && std::abs(ink.center().y() - 15) <= 1,
                      qPrintable(QStringLiteral("%1 px: %2,%3")
@@ -147,22 +147,6 @@ private Q_SLOTS:
                                     .arg(ink.center().y())));
             QVERIFY(std::abs(ink.width() - pixels * 5 / 6) <= 2);
         }
-    }
-
-private:
-    static QRect inkBounds(const QString& symbol, int pixels, const QSize& box) {
-        QImage image(box, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setPen(Qt::black);
-        Symbols::draw(painter, QRectF(QPointF(0, 0), box), symbol, pixels);
-        painter.end();
-        QRect bounds;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) > 64)
-                    bounds |= QRect(x, y, 1, 1);
-        return bounds;
     }
 };
 

@@ -2,11 +2,10 @@
 // knows, or, with no icon font at all, as plain marks in the UI face. The icon font is chosen
 // once per process, so each case runs this program again in a child with its own environment.
 
+#include "support/SymbolInk.h"
 #include "ui/style/Symbols.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,17 +20,7 @@ const char* const kScenario = "KELMO_TEST_SYMBOL_SCENARIO";
 int reportChild(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const bool loaded = Symbols::load();
-    QImage image(QSize(40, 30), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setPen(Qt::black);
-    Symbols::draw(painter, QRectF(0, 0, 40, 30), QStringLiteral("circle"), 16);
-    painter.end();
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 64)
-                ink |= QRect(x, y, 1, 1);
+    const QRect ink = kelmo::test::symbolInk(QStringLiteral("circle"), 16, QSize(40, 30));
     std::printf("loaded=%d covers=%d glyph=%s ink=%dx%d\n", loaded ? 1 : 0,
                 Symbols::covers(QStringLiteral("circle")) ? 1 : 0,
                 Symbols::glyph(QStringLiteral("circle")).toUtf8().toHex().constData(), ink.width(),
