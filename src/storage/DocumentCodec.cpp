@@ -1,8 +1,7 @@
 #include "storage/DocumentCodec.h"
 
-#include "model/ItemJson.h"
-#include "model/ItemKind.h"
-#include "model/JsonReader.h"
+#include "storage/ItemFormat.h"
+#include "storage/JsonReader.h"
 #include "storage/JsonWriter.h"
 
 #include <algorithm>
@@ -13,48 +12,8 @@ namespace kelmo::DocumentCodec {
 
 namespace {
 
-// Members are written in ascending order of their names; the order below is that order.
-void writeDay(JsonWriter& out, const Day& day) {
-    out.beginObject();
-    out.name("day");
-    out.value(day.day);
-    out.name("month");
-    out.value(day.month);
-    out.name("year");
-    out.value(day.year);
-    out.endObject();
-}
-
-void writeItem(JsonWriter& out, const DayItem& item) {
-    out.beginObject();
-    if (item.completedAt) {
-        out.name("completedAt");
-        out.value(*item.completedAt);
-    }
-    out.name("createdAt");
-    out.value(item.createdAt);
-    if (item.day) {
-        out.name("day");
-        writeDay(out, *item.day);
-    }
-    out.name("id");
-    out.value(uuidText(item.id));
-    out.name("important");
-    out.value(item.important);
-    out.name("kind");
-    out.value(rawValue(item.kind));
-    out.name("note");
-    out.value(item.note);
-    out.name("remind");
-    out.value(item.remind);
-    out.name("title");
-    out.value(item.title);
-    out.name("updatedAt");
-    out.value(item.updatedAt);
-    out.endObject();
-}
-
-// Enough room for the whole text in most documents, so that it is written without copying.
+// Enough room for the whole text in most documents, so that the buffer seldom grows while the
+// text is written.
 qsizetype sizeEstimate(const DayDocument& document) {
     constexpr qsizetype kFixedBytesPerItem = 400; // names, indentation, numbers, id
     qsizetype size = 64;
@@ -118,7 +77,7 @@ void readItems(JsonReader& reader, Items& items) {
             reader.skipValue();
             continue;
         }
-        auto item = readItem(reader);
+        auto item = ItemFormat::read(reader);
         if (item) {
             items.list.append(std::move(*item));
         } else if (!reader.failed()) {
@@ -137,7 +96,7 @@ QByteArray encode(const DayDocument& document) {
     out.name("items");
     out.beginArray();
     for (const DayItem& item : document.items)
-        writeItem(out, item);
+        ItemFormat::write(out, item);
     out.endArray();
     out.name("schema");
     out.value(document.schema);

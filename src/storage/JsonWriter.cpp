@@ -27,7 +27,7 @@ void JsonWriter::beforeValue() {
     m_first = false;
 }
 
-void JsonWriter::name(const char* name) {
+void JsonWriter::name(std::string_view name) {
     beforeValue();
     m_out.push_back('"');
     m_out.append(name);

@@ -4,12 +4,13 @@
 #include <QString>
 #include <QtGlobal>
 #include <string>
+#include <string_view>
 
 namespace kelmo {
 
 // A small pretty-printing JSON writer: two spaces per level, `"name" : value`, one member or
-// element per line. The caller writes members in the order they should appear. Much faster
-// than building a QJsonDocument, and the layout does not depend on Qt's formatting.
+// element per line. The caller writes members in the order they should appear. The layout is
+// this writer's own, so that it does not change with Qt's formatting.
 class JsonWriter {
 public:
     explicit JsonWriter(qsizetype reserve = 0);
@@ -19,7 +20,7 @@ public:
     void beginArray();
     void endArray();
     // A member name made of ASCII letters, which need no escaping.
-    void name(const char* name);
+    void name(std::string_view name);
 
     void value(const QString& text);
     void value(qint64 integer);

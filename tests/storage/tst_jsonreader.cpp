@@ -1,4 +1,4 @@
-#include "model/JsonReader.h"
+#include "storage/JsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

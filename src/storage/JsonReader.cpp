@@ -1,4 +1,4 @@
-#include "model/JsonReader.h"
+#include "storage/JsonReader.h"
 
 #include <algorithm>
 #include <charconv>

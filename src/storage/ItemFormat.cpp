@@ -1,0 +1,81 @@
+#include "storage/ItemFormat.h"
+
+#include "storage/MemberTable.h"
+#include "storage/ValueFormats.h"
+
+namespace kelmo {
+
+// The members of a day object. No range applies when reading: a month of 13 reads as 13.
+constexpr std::array kDayMembers{
+    required<&Day::day>("day"),
+    required<&Day::month>("month"),
+    required<&Day::year>("year"),
+};
+static_assert(inWrittenOrder(kDayMembers));
+
+template <> struct ValueFormat<Day> {
+    static void write(JsonWriter& out, const Day& day) { writeObject(out, kDayMembers, day); }
+    static bool read(JsonReader& in, Day& day, std::string_view name, QString& error) {
+        std::optional<QString> problem;
+        if (in.peek() != JsonReader::Type::object) {
+            in.skipValue();
+            problem = QStringLiteral("不是 JSON 对象");
+        } else {
+            problem = readObject(in, kDayMembers, day);
+        }
+        if (!problem)
+            return !in.failed();
+        error = quotedName(name) + QStringLiteral("：日期") + *problem;
+        return false;
+    }
+};
+
+// The members of an item object: one row per member, in the order they are written (ascending
+// names). Reading and writing both follow this table; a new member is one row here and its
+// field in DayItem. An optional or defaulted member is written only when used, so files that
+// do not use it keep their bytes.
+constexpr std::array kItemMembers{
+    optional<&DayItem::completedAt>("completedAt"),
+    required<&DayItem::createdAt>("createdAt"),
+    optional<&DayItem::day>("day"),
+    required<&DayItem::id>("id"),
+    required<&DayItem::important>("important"),
+    required<&DayItem::kind>("kind"),
+    required<&DayItem::note>("note"),
+    required<&DayItem::remind>("remind"),
+    required<&DayItem::title>("title"),
+    required<&DayItem::updatedAt>("updatedAt"),
+};
+static_assert(inWrittenOrder(kItemMembers));
+
+namespace ItemFormat {
+
+void write(JsonWriter& out, const DayItem& item) {
+    writeObject(out, kItemMembers, item);
+}
+
+std::expected<DayItem, QString> read(JsonReader& reader) {
+    if (reader.peek() != JsonReader::Type::object) {
+        reader.skipValue();
+        return std::unexpected(QStringLiteral("条目不是 JSON 对象"));
+    }
+    // Every required field is read or the reading fails: the defaults of a new item (a random
+    // id, the clock) would be wasted work for every item of the file.
+    static const DayItem blank = [] {
+        DayItem item;
+        item.id = QUuid();
+        item.createdAt = item.updatedAt = 0;
+        return item;
+    }();
+    DayItem item = blank;
+    const std::optional<QString> problem = readObject(reader, kItemMembers, item);
+    if (reader.failed())
+        return std::unexpected(reader.error());
+    if (problem)
+        return std::unexpected(*problem);
+    return item;
+}
+
+} // namespace ItemFormat
+
+} // namespace kelmo
