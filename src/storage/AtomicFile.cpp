@@ -36,15 +36,14 @@ void syncDirectory(const QString& directory) {
 
 // QSaveFile copies the old file's permissions as QFileDevice::Permissions, where the write
 // access that root always has counts as the owner's: a read-only file saved by root would come
-// back writable. The exact bits are copied instead.
-void keepModeOf(const QString& oldFile, int handle) {
+// back writable. The exact bits are copied instead. A new file gets the owner's bits only: the
+// umask could leave the user's dates readable, or even writable, by everyone.
+void setMode(const QString& oldFile, int handle) {
+    if (handle < 0)
+        return;
     struct stat info {};
-    if (handle >= 0 && ::stat(QFile::encodeName(oldFile).constData(), &info) == 0)
-        ::fchmod(handle, info.st_mode & 07777);
-}
-
-QString failure(const QString& path, const QString& reason) {
-    return QStringLiteral("无法写入数据文件 %1：%2").arg(path, reason);
+    const bool existed = ::stat(QFile::encodeName(oldFile).constData(), &info) == 0;
+    ::fchmod(handle, existed ? info.st_mode & 07777 : S_IRUSR | S_IWUSR);
 }
 
 } // namespace
@@ -54,24 +53,23 @@ std::expected<void, QString> write(const QString& path, const QByteArray& bytes)
     const QString target = finalPath(path);
     const QFileInfo targetInfo(target);
     if (targetInfo.isDir())
-        return std::unexpected(failure(path, QStringLiteral("这个位置是一个文件夹")));
+        return std::unexpected(QStringLiteral("这个位置是一个文件夹"));
     if (targetInfo.exists() && ::access(QFile::encodeName(target).constData(), W_OK) != 0) {
         const int error = errno;
-        return std::unexpected(failure(path, error == EACCES ? QStringLiteral("文件是只读的")
-                                                             : systemErrorText(error)));
+        return std::unexpected(error == EACCES ? QStringLiteral("文件是只读的")
+                                               : systemErrorText(error));
     }
     if (::access(QFile::encodeName(targetInfo.absolutePath()).constData(), W_OK) != 0) {
         const int error = errno;
-        return std::unexpected(failure(path, error == EACCES
-                                                 ? QStringLiteral("没有在这个文件夹中写入的权限")
-                                                 : systemErrorText(error)));
+        return std::unexpected(error == EACCES ? QStringLiteral("没有在这个文件夹中写入的权限")
+                                               : systemErrorText(error));
     }
     QSaveFile file(path);
     // Unbuffered: every write reaches the file at once, so its count tells whether the disk
     // took all of it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return std::unexpected(failure(path, file.errorString()));
-    keepModeOf(finalPath(path), file.handle());
+        return std::unexpected(file.errorString());
+    setMode(target, file.handle());
 
     constexpr qint64 kChunk = 1 << 20;
     for (qint64 offset = 0; offset < bytes.size(); offset += kChunk) {
@@ -84,11 +82,12 @@ std::expected<void, QString> write(const QString& path, const QByteArray& bytes)
                                        ? file.errorString()
                                        : QStringLiteral("只写入了一部分，磁盘空间可能不足");
             file.cancelWriting();
-            return std::unexpected(failure(path, reason));
+            return std::unexpected(reason);
         }
     }
+    // commit() syncs the temporary file before it renames it over the old one.
     if (!file.commit())
-        return std::unexpected(failure(path, file.errorString()));
+        return std::unexpected(file.errorString());
 
     syncDirectory(targetInfo.absolutePath());
     return {};

@@ -2,6 +2,7 @@
 
 #include "storage/AtomicFile.h"
 #include "storage/DocumentCodec.h"
+#include "storage/PrivateFolder.h"
 #include "storage/SystemErrorText.h"
 
 #include <QDir>
@@ -80,14 +81,11 @@ std::expected<void, RepositoryError> checkTimestamps(const DayDocument& document
 }
 
 std::expected<void, RepositoryError> makeDirectory(const QString& directory) {
-    errno = 0;
-    if (QDir().mkpath(directory))
-        return {};
-    const int error = errno;
-    const QString reason =
-        error != 0 ? systemErrorText(error) : QStringLiteral("路径中可能有一级不是文件夹");
-    return std::unexpected(RepositoryError::platform(
-        QStringLiteral("无法创建数据文件夹 %1：%2").arg(directory, reason)));
+    if (const auto made = PrivateFolder::make(directory); !made) {
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法创建数据文件夹 %1：%2").arg(directory, made.error())));
+    }
+    return {};
 }
 
 } // namespace
@@ -123,8 +121,10 @@ std::expected<void, RepositoryError> LocalRepository::save(const DayDocument& do
     const QByteArray bytes = DocumentCodec::encode(document);
     if (const auto made = makeDirectory(QFileInfo(m_fileURL).absolutePath()); !made)
         return made;
-    if (const auto written = AtomicFile::write(m_fileURL, bytes); !written)
-        return std::unexpected(RepositoryError::platform(written.error()));
+    if (const auto written = AtomicFile::write(m_fileURL, bytes); !written) {
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法写入数据文件 %1：%2").arg(m_fileURL, written.error())));
+    }
     return {};
 }
 

@@ -165,7 +165,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(loaded.record, NotificationJson::decode(bytes).value());
-        QVERIFY(!file.save(loaded.record));
+        QVERIFY(file.save(loaded.record));
         const NotificationFile::Loaded again = file.load();
         QVERIFY(!again.setAsidePath);
         QCOMPARE(NotificationJson::encode(again.record), NotificationJson::encode(loaded.record));

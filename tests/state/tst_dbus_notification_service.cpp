@@ -240,7 +240,7 @@ private Q_SLOTS:
         const auto failure = add(*service, reminder("A"));
         QVERIFY(failure.has_value());
         QVERIFY2(failure->startsWith("提醒记录无法写入“"), qPrintable(*failure));
-        QVERIFY2(failure->endsWith("：无法创建所在的文件夹。"), qPrintable(*failure));
+        QVERIFY2(failure->contains("：无法创建所在的文件夹，"), qPrintable(*failure));
     }
 
     void aDamagedFileIsSetAsideAndTheServiceStartsEmpty_data() {

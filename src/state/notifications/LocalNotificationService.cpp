@@ -258,10 +258,11 @@ void LocalNotificationService::flush() {
 
 std::optional<QString> LocalNotificationService::writeFile() {
     NotificationRecord record{m_authorization, m_pending, undeliveredRequests()};
-    auto failure = m_file.save(record);
-    if (!failure)
-        m_dirty = false;
-    return failure;
+    const auto saved = m_file.save(record);
+    if (!saved)
+        return saved.error();
+    m_dirty = false;
+    return std::nullopt;
 }
 
 template <typename Answer> void LocalNotificationService::post(Answer answer) {

@@ -1,7 +1,8 @@
 #include "state/notifications/NotificationFile.h"
 
-#include "state/notifications/AtomicFileWrite.h"
 #include "state/notifications/NotificationJson.h"
+#include "storage/AtomicFile.h"
+#include "storage/PrivateFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,8 +32,16 @@ NotificationFile::Loaded NotificationFile::load() const {
     return {NotificationRecord{}, setAside()};
 }
 
-std::optional<QString> NotificationFile::save(const NotificationRecord& record) const {
-    return writeFileAtomically(m_path, NotificationJson::encode(record));
+std::expected<void, QString> NotificationFile::save(const NotificationRecord& record) const {
+    const auto failure = [this](const QString& reason) {
+        return std::unexpected(QStringLiteral("提醒记录无法写入“%1”：%2。")
+                                   .arg(QDir::toNativeSeparators(m_path), reason));
+    };
+    if (const auto made = PrivateFolder::make(QFileInfo(m_path).absolutePath()); !made)
+        return failure(QStringLiteral("无法创建所在的文件夹，") + made.error());
+    if (const auto written = AtomicFile::write(m_path, NotificationJson::encode(record)); !written)
+        return failure(written.error());
+    return {};
 }
 
 std::optional<QString> NotificationFile::setAside() const {

@@ -3,6 +3,7 @@
 #include "state/notifications/NotificationRecord.h"
 
 #include <QString>
+#include <expected>
 #include <optional>
 
 namespace kelmo {
@@ -23,8 +24,9 @@ public:
     // A missing file gives the empty record; so does a damaged or unreadable one, which is
     // moved aside as "notifications.json.damaged-<UTC time>".
     Loaded load() const;
-    // Replaces the file atomically; a Chinese description of the failure, or nothing.
-    std::optional<QString> save(const NotificationRecord& record) const;
+    // Replaces the file atomically, creating its folder (owner-only) when it is missing; on
+    // failure, a Chinese sentence that names the file.
+    std::expected<void, QString> save(const NotificationRecord& record) const;
 
 private:
     std::optional<QString> setAside() const;
