@@ -6,6 +6,7 @@
 #include "state/Environment.h"
 #include "state/NotificationCenter.h"
 #include "state/PreferencesStore.h"
+#include "state/UserFolders.h"
 
 #include <QString>
 #include <functional>
@@ -29,15 +30,5 @@ struct AppServices {
 
     static AppServices real();
 };
-
-// $XDG_DATA_HOME (else ~/.local/share) joined with the application identifier.
-QString defaultDataDirectory();
-// $XDG_STATE_HOME (else ~/.local/state) joined with the application identifier.
-QString defaultStateDirectory();
-
-// The same, read from `environment` (XDG_DATA_HOME, XDG_STATE_HOME and HOME). A variable that
-// is unset, empty or not an absolute path is ignored, as the XDG rules say.
-QString defaultDataDirectory(const Environment& environment);
-QString defaultStateDirectory(const Environment& environment);
 
 } // namespace kelmo

@@ -45,6 +45,15 @@ AppState::AppState(AppServices services, QObject* parent)
                                            loaded.error().errorDescription()));
     }
 
+    // The preferences and the reminder record come second: one message at a time, and an
+    // unreadable data file matters most.
+    if (!m_error) {
+        if (auto problem = m_services.preferences->problem())
+            setError(std::move(problem));
+        else if (auto trouble = m_services.notificationCenter->problem())
+            setError(std::move(trouble));
+    }
+
     m_services.notificationCenter->getNotificationSettings(
         relayTo<AuthorizationStatus>(this, [this](AuthorizationStatus status) {
             setNotificationsEnabled(status == AuthorizationStatus::authorized);

@@ -55,6 +55,10 @@ public:
     virtual void
     addNotificationRequest(const NotificationRequest& request,
                            std::function<void(std::optional<QString> failure)> answer) = 0;
+
+    // Why the service's own record could not be read when it started, for the user; nothing
+    // when all is well.
+    virtual std::optional<QString> problem() const { return std::nullopt; }
 };
 
 } // namespace kelmo

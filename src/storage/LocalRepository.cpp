@@ -3,6 +3,7 @@
 #include "storage/AtomicFile.h"
 #include "storage/DocumentCodec.h"
 #include "storage/PrivateFolder.h"
+#include "storage/RegularFile.h"
 #include "storage/SystemErrorText.h"
 
 #include <QDir>
@@ -18,52 +19,9 @@ namespace kelmo {
 namespace {
 
 const QString kFileName = QStringLiteral("data.json");
+// Far beyond any real collection of items (100 000 items take about 80 MB); reading such a file
+// whole could exhaust memory.
 constexpr qint64 kMaxFileSize = qint64(1) << 30;
-
-enum class Presence { missing, regularFile };
-
-// Whether there is a file to read. Only "nothing there" counts as missing; a link that loops,
-// a directory or anything else that is not a regular file is an error, so that a file that
-// cannot be read is never taken for an empty one.
-std::expected<Presence, RepositoryError> presence(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return Presence::missing;
-        return std::unexpected(RepositoryError::platform(
-            QStringLiteral("无法读取数据文件 %1：%2").arg(path, systemErrorText(error))));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return std::unexpected(RepositoryError::platform(
-            QStringLiteral("无法读取数据文件 %1：这个位置是一个文件夹").arg(path)));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return std::unexpected(RepositoryError::platform(
-            QStringLiteral("无法读取数据文件 %1：这个位置不是普通文件").arg(path)));
-    }
-    // Far beyond any real collection of items (100 000 items take about 80 MB); reading such a
-    // file whole could exhaust memory.
-    if (info.st_size > kMaxFileSize) {
-        return std::unexpected(RepositoryError::platform(
-            QStringLiteral("无法读取数据文件 %1：文件超过 1 GB，不像是本应用的数据").arg(path)));
-    }
-    return Presence::regularFile;
-}
-
-std::expected<QByteArray, RepositoryError> readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::unexpected(RepositoryError::platform(
-            QStringLiteral("无法读取数据文件 %1：%2").arg(path, file.errorString())));
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::unexpected(RepositoryError::platform(
-            QStringLiteral("无法读取数据文件 %1：%2").arg(path, file.errorString())));
-    }
-    return bytes;
-}
 
 // JSON has no spelling for infinities or NaN: writing one would leave a file that can no longer
 // be read.
@@ -94,16 +52,17 @@ LocalRepository::LocalRepository(const QString& directory)
     : m_fileURL(QDir(directory).filePath(kFileName)) {}
 
 std::expected<DayDocument, RepositoryError> LocalRepository::load() const {
-    const auto present = presence(m_fileURL);
-    if (!present)
-        return std::unexpected(present.error());
-    if (*present == Presence::missing)
+    // Only "nothing there" counts as missing; a link that loops, a folder or anything else that
+    // is not a regular file is an error, so that a file that cannot be read is never taken for
+    // an empty one.
+    const auto bytes = RegularFile::read(m_fileURL, kMaxFileSize);
+    if (!bytes) {
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法读取数据文件 %1：%2").arg(m_fileURL, bytes.error())));
+    }
+    if (!*bytes)
         return DayDocument{};
-
-    const auto bytes = readAll(m_fileURL);
-    if (!bytes)
-        return std::unexpected(bytes.error());
-    auto document = DocumentCodec::decode(*bytes);
+    auto document = DocumentCodec::decode(**bytes);
     if (!document)
         return std::unexpected(RepositoryError::platform(document.error()));
     const auto valid = validate(*document);

@@ -5,6 +5,7 @@
 // with its message and left exactly as it was.
 #include "state/AppState.h"
 #include "state/StateMessages.h"
+#include "state/notifications/LocalNotificationService.h"
 #include "state/notifications/NotificationFile.h"
 #include "state/notifications/NotificationJson.h"
 #include "storage/DocumentCodec.h"
@@ -16,6 +17,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -54,7 +61,82 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+enum class StateFile { data, reminders, preferences };
+enum class Shape { pipe, linkToZero, folder, oversized };
+
+// Puts something other than a readable file of sane size at `path`.
+bool makeShape(Shape shape, const QString& path, qint64 oversize) {
+    const QByteArray encoded = QFile::encodeName(path);
+    switch (shape) {
+    case Shape::pipe:
+        return ::mkfifo(encoded.constData(), 0600) == 0;
+    case Shape::linkToZero:
+        return ::symlink("/dev/zero", encoded.constData()) == 0;
+    case Shape::folder:
+        return QDir().mkpath(path);
+    case Shape::oversized: {
+        // Sparse: takes no room on the disk.
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.resize(oversize);
+    }
+    }
+    return false;
+}
+
+// Opens `path` for writing if the guard is still alive after a while, which lets a reader that
+// waits on a named pipe there go on, and remembers that it had to.
+class StallGuard {
+public:
+    explicit StallGuard(QString path)
+        : m_path(std::move(path)), m_thread([this] {
+              std::unique_lock lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::seconds(20), [this] { return m_finished; }))
+                  return;
+              m_stalled = true;
+              const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0)
+                  ::close(fd);
+          }) {}
+    ~StallGuard() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    bool stalled() const {
+        const std::lock_guard lock(m_mutex);
+        return m_stalled;
+    }
+
+private:
+    QString m_path;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_stalled = false;
+    std::thread m_thread;
+};
+
+// What is at `path`, as much as tells one shape from another.
+QString describe(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("pipe");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("folder");
+    return QStringLiteral("file of %1 bytes").arg(info.st_size);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(StateFile)
+Q_DECLARE_METATYPE(Shape)
 
 class HostileFilesTest : public QObject {
     Q_OBJECT
@@ -169,6 +251,84 @@ private Q_SLOTS:
         const NotificationFile::Loaded again = file.load();
         QVERIFY(!again.setAsidePath);
         QCOMPARE(NotificationJson::encode(again.record), NotificationJson::encode(loaded.record));
+    }
+
+    void filesOfTheWrongKindAtStartUp_data() {
+        QTest::addColumn<StateFile>("file");
+        QTest::addColumn<Shape>("shape");
+        const std::pair<const char*, StateFile> files[] = {
+            {"data file", StateFile::data},
+            {"reminder record", StateFile::reminders},
+            {"preferences", StateFile::preferences}};
+        const std::pair<const char*, Shape> shapes[] = {{"named pipe", Shape::pipe},
+                                                        {"link to /dev/zero", Shape::linkToZero},
+                                                        {"folder", Shape::folder},
+                                                        {"oversized", Shape::oversized}};
+        for (const auto& [fileName, file] : files)
+            for (const auto& [shapeName, shape] : shapes)
+                QTest::addRow("%s, %s", fileName, shapeName) << file << shape;
+    }
+
+    // Start-up neither waits on the thing nor reads it whole: it says what is wrong, in Chinese,
+    // and carries on. The data file and the preferences are left exactly where they are; the
+    // reminder record is moved aside, as a damaged one is, and the next write starts afresh.
+    void filesOfTheWrongKindAtStartUp() {
+        QFETCH(StateFile, file);
+        QFETCH(Shape, shape);
+        StateFixture fixture;
+        fixture.store(DayDocument{.schema = 1, .items = {makeItem(ItemKind::task, "交房租")}});
+        const QString stateDirectory = fixture.temporary.filePath(QStringLiteral("state"));
+        const QString preferencesFile = fixture.temporary.filePath(QStringLiteral("kelmo.conf"));
+        const QString path = file == StateFile::data ? fixture.dataFile()
+                             : file == StateFile::reminders
+                                 ? stateDirectory + QStringLiteral("/notifications.json")
+                                 : preferencesFile;
+        QVERIFY(QDir().mkpath(stateDirectory));
+        if (file == StateFile::data)
+            QVERIFY(QFile::remove(path));
+        const qint64 oversize = file == StateFile::data ? (qint64(1) << 30) + 1 : 80 << 20;
+        QVERIFY(makeShape(shape, path, oversize));
+        const QString before = describe(path);
+
+        // A start that waits on the pipe fails the test instead of hanging it: after a while
+        // a writer comes along and lets it go.
+        AppServices services = fixture.services();
+        std::unique_ptr<AppState> state;
+        {
+            const StallGuard guard(path);
+            services.preferences = settingsPreferencesStore(preferencesFile);
+            services.notificationCenter = std::make_shared<LocalNotificationService>(
+                stateDirectory, LocalNotificationSeams{.bus = QDBusConnection(QString())});
+            state = std::make_unique<AppState>(services);
+            QVERIFY2(!guard.stalled(), "start-up waited on the file");
+        }
+
+        QVERIFY(state->error());
+        QVERIFY2(state->error()->contains(QDir::toNativeSeparators(path)),
+                 qPrintable(*state->error()));
+        if (file == StateFile::data) {
+            QVERIFY(!state->canWrite());
+            QVERIFY(state->items().isEmpty());
+        } else {
+            QVERIFY(state->canWrite());
+            QCOMPARE(state->items().size(), 1);
+        }
+        if (file == StateFile::reminders) {
+            const auto* service =
+                static_cast<LocalNotificationService*>(services.notificationCenter.get());
+            QVERIFY(service->setAsidePath());
+            QCOMPARE(describe(*service->setAsidePath()), before);
+            QCOMPARE(describe(path), QStringLiteral("nothing"));
+        } else {
+            QCOMPARE(describe(path), before);
+        }
+        if (file == StateFile::preferences) {
+            // The choice holds for this run and is not written over the thing.
+            state->setAppearance(QStringLiteral("dark"));
+            QCOMPARE(services.preferences->string(QStringLiteral("appearance")),
+                     QStringLiteral("dark"));
+            QCOMPARE(describe(path), before);
+        }
     }
 };
 

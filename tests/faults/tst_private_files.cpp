@@ -102,20 +102,28 @@ private Q_SLOTS:
         const QString stateDirectory = fixture.temporary.filePath(QStringLiteral("state"));
         const NotificationFile notifications(stateDirectory);
         QVERIFY(notifications.save(NotificationRecord{}));
-        for (const QString& folder : {fixture.dataDirectory, stateDirectory})
+        const QString configDirectory = fixture.temporary.filePath(QStringLiteral("config"));
+        const QString preferencesFile = configDirectory + QStringLiteral("/kelmo.conf");
+        settingsPreferencesStore(preferencesFile)
+            ->setString(QStringLiteral("appearance"), QStringLiteral("auto"));
+        const QStringList folders{fixture.dataDirectory, stateDirectory, configDirectory};
+        const QStringList files{fixture.dataFile(), notifications.path(), preferencesFile};
+        for (const QString& folder : folders)
             QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
-        for (const QString& file : {fixture.dataFile(), notifications.path()})
+        for (const QString& file : files)
             QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(fileMode)), 0);
         const ScopedUmask openMask{0};
 
         AppState state(fixture.services());
         QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("交房租"))));
         QVERIFY(notifications.save(oneRequest()));
+        settingsPreferencesStore(preferencesFile)
+            ->setString(QStringLiteral("appearance"), QStringLiteral("dark"));
 
-        QCOMPARE(modeOf(fixture.dataDirectory), mode_t(folderMode));
-        QCOMPARE(modeOf(stateDirectory), mode_t(folderMode));
-        QCOMPARE(modeOf(fixture.dataFile()), mode_t(fileMode));
-        QCOMPARE(modeOf(notifications.path()), mode_t(fileMode));
+        for (const QString& folder : folders)
+            QCOMPARE(modeOf(folder), mode_t(folderMode));
+        for (const QString& file : files)
+            QCOMPARE(modeOf(file), mode_t(fileMode));
     }
 };
 

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -34,34 +36,53 @@ private Q_SLOTS:
     }
 
     void xdgDirectories_data() {
-        QTest::addColumn<QString>("variableValue"); // "-" leaves it unset
-        QTest::addColumn<QString>("data");
-        QTest::addColumn<QString>("state");
-        const QString id = QStringLiteral(KELMO_APP_ID);
-        QTest::newRow("unset") << QStringLiteral("-")
-                               << QStringLiteral("/home/u/.local/share/") + id
-                               << QStringLiteral("/home/u/.local/state/") + id;
-        QTest::newRow("set") << QStringLiteral("/xdg") << QStringLiteral("/xdg/") + id
-                             << QStringLiteral("/xdg/") + id;
+        QTest::addColumn<QString>("home");          // "-" leaves HOME unset
+        QTest::addColumn<QString>("variableValue"); // "-" leaves the XDG variables unset
+        QTest::addColumn<QString>("base");          // "~" stands for the user's home folder
+        const passwd* user = ::getpwuid(::getuid());
+        QVERIFY(user && user->pw_dir);
+        m_userDatabaseHome = QFile::decodeName(user->pw_dir);
+        QTest::newRow("unset") << QStringLiteral("/home/u") << QStringLiteral("-")
+                               << QStringLiteral("/home/u/");
+        QTest::newRow("set") << QStringLiteral("/home/u") << QStringLiteral("/xdg")
+                             << QStringLiteral("/xdg");
         QTest::newRow("empty is ignored")
-            << QString() << QStringLiteral("/home/u/.local/share/") + id
-            << QStringLiteral("/home/u/.local/state/") + id;
+            << QStringLiteral("/home/u") << QString() << QStringLiteral("/home/u/");
         QTest::newRow("relative is ignored")
-            << QStringLiteral("rel/dir") << QStringLiteral("/home/u/.local/share/") + id
-            << QStringLiteral("/home/u/.local/state/") + id;
+            << QStringLiteral("/home/u") << QStringLiteral("rel/dir") << QStringLiteral("/home/u/");
+        // Service managers, `env -i` and some `su` forms start without HOME.
+        QTest::newRow("HOME unset: the user database")
+            << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("~/");
+        QTest::newRow("HOME empty: the user database")
+            << QString() << QStringLiteral("-") << QStringLiteral("~/");
+        QTest::newRow("HOME relative: the user database")
+            << QStringLiteral("home/u") << QStringLiteral("-") << QStringLiteral("~/");
+        QTest::newRow("HOME unset, XDG set")
+            << QStringLiteral("-") << QStringLiteral("/xdg") << QStringLiteral("/xdg");
     }
     void xdgDirectories() {
+        QFETCH(QString, home);
         QFETCH(QString, variableValue);
-        QFETCH(QString, data);
-        QFETCH(QString, state);
+        QFETCH(QString, base);
         MapEnvironment environment;
-        environment.variables.insert(QStringLiteral("HOME"), QStringLiteral("/home/u"));
-        if (variableValue != QLatin1String("-")) {
-            environment.variables.insert(QStringLiteral("XDG_DATA_HOME"), variableValue);
-            environment.variables.insert(QStringLiteral("XDG_STATE_HOME"), variableValue);
+        if (home != QLatin1String("-"))
+            environment.variables.insert(QStringLiteral("HOME"), home);
+        for (const char* variable :
+             {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+            if (variableValue != QLatin1String("-"))
+                environment.variables.insert(QString::fromLatin1(variable), variableValue);
         }
-        QCOMPARE(defaultDataDirectory(environment), data);
-        QCOMPARE(defaultStateDirectory(environment), state);
+        base.replace(QStringLiteral("~"), m_userDatabaseHome);
+        const bool belowHome = base.endsWith(QLatin1Char('/'));
+        const auto expected = [&](const char* belowHomePath) {
+            return QDir::cleanPath(base +
+                                   (belowHome ? QString::fromLatin1(belowHomePath) : QString()) +
+                                   QStringLiteral("/" KELMO_APP_ID));
+        };
+        QCOMPARE(defaultDataDirectory(environment), expected(".local/share"));
+        QCOMPARE(defaultStateDirectory(environment), expected(".local/state"));
+        QCOMPARE(defaultConfigDirectory(environment), expected(".config"));
+        QCOMPARE(defaultCacheDirectory(environment), expected(".cache"));
     }
 
     void settingsStoreKeepsTextsAcrossInstances() {
@@ -119,6 +140,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_home;
+    QString m_userDatabaseHome;
 };
 
 QTEST_GUILESS_MAIN(StateSeamsTest)

@@ -38,6 +38,7 @@ LocalNotificationService::LocalNotificationService(const QString& stateDirectory
     : QObject(parent), m_file(stateDirectory), m_seams(std::move(seams)) {
     auto loaded = m_file.load();
     m_setAsidePath = loaded.setAsidePath;
+    m_problem = loaded.problem;
     m_authorization = loaded.record.authorization;
     m_pending = loaded.record.pending;
     for (const auto& request : loaded.record.delivering)

@@ -63,6 +63,7 @@ public:
     QString filePath() const { return m_file.path(); }
     // Where a damaged file found at construction was moved.
     const std::optional<QString>& setAsidePath() const { return m_setAsidePath; }
+    std::optional<QString> problem() const override { return m_problem; }
 
     // Reads the clock and the zone again and re-plans every moment; the timer does so at least
     // once a minute anyway, this is for a known change (resume, a new zone).
@@ -102,6 +103,7 @@ private:
     QList<Delivery> m_deliveries;
     quint64 m_nextSerial = 1;
     std::optional<QString> m_setAsidePath;
+    std::optional<QString> m_problem;
     QTimer m_timer;
     bool m_dirty = false;
     bool m_flushQueued = false;

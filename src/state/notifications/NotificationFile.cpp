@@ -3,11 +3,13 @@
 #include "state/notifications/NotificationJson.h"
 #include "storage/AtomicFile.h"
 #include "storage/PrivateFolder.h"
+#include "storage/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace kelmo {
 
@@ -21,15 +23,27 @@ NotificationFile::NotificationFile(const QString& stateDirectory)
     : m_path(QDir(stateDirectory).filePath(QStringLiteral("notifications.json"))) {}
 
 NotificationFile::Loaded NotificationFile::load() const {
-    if (!QFileInfo::exists(m_path) && !QFileInfo(m_path).isSymLink())
+    const auto bytes = RegularFile::read(m_path, largestFileBytes);
+    if (bytes && !*bytes)
         return {};
-    QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly) && file.size() <= largestFileBytes) {
-        if (auto record = NotificationJson::decode(file.readAll()))
-            return {std::move(*record), std::nullopt};
+    QString reason;
+    if (bytes) {
+        if (auto record = NotificationJson::decode(**bytes))
+            return {std::move(*record), std::nullopt, std::nullopt};
+        reason = QStringLiteral("内容已损坏");
+    } else {
+        reason = bytes.error();
     }
-    file.close();
-    return {NotificationRecord{}, setAside()};
+    Loaded loaded{NotificationRecord{}, setAside(), std::nullopt};
+    const QString file = QDir::toNativeSeparators(m_path);
+    loaded.problem = loaded.setAsidePath
+                         ? QStringLiteral("提醒记录“%1”无法读取（%2），已改名为“%3”保留。"
+                                          "如需提醒，请在设置中重新开启通知。")
+                               .arg(file, reason, QDir::toNativeSeparators(*loaded.setAsidePath))
+                         : QStringLiteral("提醒记录“%1”无法读取（%2）。如需提醒，请在设置中"
+                                          "重新开启通知。")
+                               .arg(file, reason);
+    return loaded;
 }
 
 std::expected<void, QString> NotificationFile::save(const NotificationRecord& record) const {
@@ -51,7 +65,8 @@ std::optional<QString> NotificationFile::setAside() const {
     QString target = base;
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = base + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(m_path, target))
+    // A plain rename: QFile::rename falls back to copying, which would open a pipe or a device.
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
         return std::nullopt;
     return target;
 }
