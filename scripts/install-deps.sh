@@ -15,6 +15,8 @@ packages=(
   dbus dbus-bin dbus-daemon
   # benchmarks
   libbenchmark-dev
+  # the ephemeris the Chinese calendar table is computed from (and checked against)
+  python3-ephem
   # whole-application tests under a virtual X server, driven through AT-SPI
   xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick at-spi2-core
   python3-pyatspi gir1.2-atspi-2.0 python3-gi python3-pytest python3-pytest-timeout

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "model/CalendarSystem.h"
 #include "model/Day.h"
 #include "model/ItemKind.h"
 #include "model/Timestamp.h"
 
 #include <QString>
 #include <QUuid>
-
 #include <optional>
 
 namespace kelmo {
@@ -23,6 +23,8 @@ struct DayItem {
     bool remind = false;
     Timestamp createdAt = currentTimestamp();
     Timestamp updatedAt = createdAt;
+    // How a birthday or an anniversary recurs; a task ignores it.
+    CalendarSystem calendar = CalendarSystem::gregorian;
 
     bool isCompleted() const { return completedAt.has_value(); }
 

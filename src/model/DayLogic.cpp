@@ -1,5 +1,7 @@
 #include "model/DayLogic.h"
 
+#include "model/lunar/LunarRecurrence.h"
+
 #include <QTextBoundaryFinder>
 #include <utility>
 
@@ -114,7 +116,11 @@ std::optional<Day> nextOccurrence(const DayItem& item, const Day& from, const Ca
     if (!item.day)
         return std::nullopt;
     const Day stored = *item.day;
-    if (item.kind == ItemKind::task || stored > from)
+    if (item.kind == ItemKind::task)
+        return stored;
+    if (item.calendar == CalendarSystem::chinese)
+        return LunarRecurrence::nextOccurrence(stored, from);
+    if (stored > from)
         return stored;
 
     const qint64 thisYear = recurringDay(from.year, stored.month, stored.day);

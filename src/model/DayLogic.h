@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
-
 #include <expected>
 #include <optional>
 
@@ -30,7 +29,9 @@ QString trimmed(QStringView text);
 // User-perceived characters: extended grapheme clusters.
 qsizetype characterCount(QStringView text);
 
-// The next date on which the item falls, on or after `from`.
+// The next date on which the item falls, on or after `from`: a task's own day; a birthday or an
+// anniversary on its month and day of the Gregorian or, when it is lunar, the Chinese calendar,
+// never before its own day.
 std::optional<Day> nextOccurrence(const DayItem& item, const Day& from, const Calendar& calendar);
 std::optional<Day> nextOccurrence(const DayItem& item);
 

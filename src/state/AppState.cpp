@@ -12,6 +12,8 @@ namespace kelmo {
 
 namespace {
 const QString kAppearanceKey = QStringLiteral("appearance");
+// "on" or "off"; anything else, or nothing, shows the lunar calendar.
+const QString kLunarCalendarKey = QStringLiteral("lunarCalendar");
 } // namespace
 
 AppState::AppState(AppServices services, QObject* parent)
@@ -26,6 +28,8 @@ AppState::AppState(AppServices services, QObject* parent)
     m_selectedDay = today;
     m_month = Day(today.year, today.month, 1);
     m_appearance = m_services.preferences->string(kAppearanceKey).value_or(QStringLiteral("auto"));
+    m_showsLunarCalendar =
+        m_services.preferences->string(kLunarCalendarKey) != QStringLiteral("off");
 
     m_directory = resolveDataDirectory(*m_services.environment, m_services.defaultDataDirectory);
 
@@ -127,6 +131,13 @@ void AppState::setAppearance(const QString& appearance) {
     m_appearance = appearance;
     m_services.preferences->setString(kAppearanceKey, m_appearance);
     AppAppearance::apply(m_appearance);
+}
+
+void AppState::setShowsLunarCalendar(bool shows) {
+    announce();
+    m_showsLunarCalendar = shows;
+    m_services.preferences->setString(kLunarCalendarKey,
+                                      shows ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
 QDateTime AppState::now() const {

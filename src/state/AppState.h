@@ -48,6 +48,10 @@ public:
     const QString& appearance() const { return m_appearance; }
     // Stores the text under "appearance" and applies it, also when it is unchanged.
     void setAppearance(const QString& appearance);
+    // Whether the calendar shows the 农历 (lunar days, festivals, solar terms); stored under
+    // "lunarCalendar" beside the appearance.
+    bool showsLunarCalendar() const { return m_showsLunarCalendar; }
+    void setShowsLunarCalendar(bool shows);
 
     // Derived: document().items in stored order.
     const QList<DayItem>& items() const { return m_document.items; }
@@ -112,6 +116,7 @@ private:
     bool m_canWrite = true;
     bool m_notificationsEnabled = false;
     QString m_appearance;
+    bool m_showsLunarCalendar = true;
 
     QTimer* m_feedbackTask = nullptr;
     std::optional<LocalRepository> m_repository;

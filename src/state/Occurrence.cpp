@@ -20,6 +20,11 @@ bool occursOn(const DayItem& item, const Day& day, const Calendar& calendar) {
         return false;
     if (item.kind == ItemKind::task)
         return *item.day == day;
+    // A lunar date can come back twice in one Gregorian year (冬月 in early January and again
+    // in December), so the rule from the first of January would miss one of them; the next
+    // occurrence from the day itself is that day exactly when the item falls on it.
+    if (item.calendar == CalendarSystem::chinese)
+        return DayLogic::nextOccurrence(item, day, calendar) == day;
     if (!couldRecurOn(*item.day, day))
         return false;
     return DayLogic::nextOccurrence(item, Day(day.year, 1, 1), calendar) == day;

@@ -76,6 +76,61 @@ private Q_SLOTS:
             QCOMPARE(DayLogic::nextOccurrence(item, from, calendar), expected);
     }
 
+    // A lunar item recurs on the lunar month and day of its stored date.
+    void lunarNextOccurrence_data() {
+        QTest::addColumn<DayItem>("item");
+        QTest::addColumn<Day>("from");
+        QTest::addColumn<std::optional<Day>>("expected");
+        const auto lunar = [](ItemKind kind, Day day) {
+            DayItem item = dated(kind, day);
+            item.calendar = CalendarSystem::chinese;
+            return item;
+        };
+        // Born on 中秋 (八月十五) 1990.
+        const DayItem midAutumn = lunar(ItemKind::birthday, Day(1990, 10, 3));
+        QTest::newRow("this year's 八月十五")
+            << midAutumn << Day(2026, 1, 1) << std::optional(Day(2026, 9, 25));
+        QTest::newRow("on the day")
+            << midAutumn << Day(2026, 9, 25) << std::optional(Day(2026, 9, 25));
+        QTest::newRow("day after: next lunar year")
+            << midAutumn << Day(2026, 9, 26) << std::optional(Day(2027, 9, 15));
+        QTest::newRow("from before 春节 the old lunar year counts")
+            << lunar(ItemKind::birthday, Day(2000, 1, 7)) // 腊月初一 of 1999
+            << Day(2027, 1, 1) << std::optional(Day(2027, 1, 8));
+        // 闰六月初一 2025 comes back on 六月初一.
+        const DayItem leapBorn = lunar(ItemKind::birthday, Day(2025, 7, 25));
+        QTest::newRow("leap month: stored day ahead")
+            << leapBorn << Day(2025, 7, 20) << std::optional(Day(2025, 7, 25));
+        QTest::newRow("leap month: the stored day itself")
+            << leapBorn << Day(2025, 7, 25) << std::optional(Day(2025, 7, 25));
+        QTest::newRow("leap month: ordinary month next year")
+            << leapBorn << Day(2025, 7, 26) << std::optional(Day(2026, 7, 14));
+        // 二月三十 2023; 二月 has 30 days in 2024 and 29 in 2025.
+        const DayItem thirtieth = lunar(ItemKind::anniversary, Day(2023, 3, 21));
+        QTest::newRow("三十 where the month has it")
+            << thirtieth << Day(2024, 1, 1) << std::optional(Day(2024, 4, 8));
+        QTest::newRow("三十 falls back to 廿九")
+            << thirtieth << Day(2025, 1, 1) << std::optional(Day(2025, 3, 28));
+        QTest::newRow("nothing before the stored day")
+            << lunar(ItemKind::anniversary, Day(2030, 5, 1)) << Day(2024, 6, 1)
+            << std::optional(Day(2030, 5, 1));
+        QTest::newRow("stored before the table") << lunar(ItemKind::birthday, Day(1899, 12, 31))
+                                                 << Day(2024, 1, 1) << std::optional<Day>();
+        QTest::newRow("stored after the table") << lunar(ItemKind::birthday, Day(2150, 1, 1))
+                                                << Day(2024, 1, 1) << std::optional<Day>();
+        QTest::newRow("no occurrence past the table")
+            << midAutumn << Day(2100, 10, 1) << std::optional<Day>();
+        QTest::newRow("a task keeps its own day")
+            << lunar(ItemKind::task, Day(2020, 1, 1)) << Day(2024, 1, 1)
+            << std::optional(Day(2020, 1, 1));
+    }
+    void lunarNextOccurrence() {
+        QFETCH(DayItem, item);
+        QFETCH(Day, from);
+        QFETCH(std::optional<Day>, expected);
+        QCOMPARE(DayLogic::nextOccurrence(item, from, testing::newYork()), expected);
+    }
+
     void days_data() {
         QTest::addColumn<Day>("from");
         QTest::addColumn<Day>("to");
@@ -142,7 +197,10 @@ private Q_SLOTS:
         QFETCH(std::optional<Day>, day);
         QFETCH(Day, to);
         QFETCH(std::optional<qint64>, expected);
-        const DayItem item = dated(ItemKind::anniversary, day);
+        DayItem item = dated(ItemKind::anniversary, day);
+        QCOMPARE(DayLogic::elapsed(item, to, testing::newYork()), expected);
+        // A lunar anniversary still counts plain days.
+        item.calendar = CalendarSystem::chinese;
         QCOMPARE(DayLogic::elapsed(item, to, testing::newYork()), expected);
     }
 

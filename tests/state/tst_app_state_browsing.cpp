@@ -25,6 +25,11 @@ DayItem important(DayItem item) {
     return item;
 }
 
+DayItem lunar(DayItem item) {
+    item.calendar = CalendarSystem::chinese;
+    return item;
+}
+
 DayItem withNote(DayItem item, const QString& note) {
     item.note = note;
     return item;
@@ -119,6 +124,21 @@ private Q_SLOTS:
         QTest::newRow("anniversary before its first year") << future << Day(2025, 5, 1) << false;
         QTest::newRow("anniversary in its first year") << future << Day(2030, 5, 1) << true;
         QTest::newRow("anniversary later") << future << Day(2031, 5, 1) << true;
+
+        // 冬月二十 comes back on 3 January and again on 23 December 2021.
+        const DayItem winter =
+            lunar(makeItem(ItemKind::birthday, QStringLiteral("冬月"), Day(2021, 1, 3)));
+        QTest::newRow("lunar: its own day") << winter << Day(2021, 1, 3) << true;
+        QTest::newRow("lunar: twice in one year") << winter << Day(2021, 12, 23) << true;
+        QTest::newRow("lunar: not the day before") << winter << Day(2021, 12, 22) << false;
+        QTest::newRow("lunar: not its Gregorian date") << winter << Day(2022, 1, 3) << false;
+        // 闰六月初一 2025 comes back on 六月初一, never before the day itself.
+        const DayItem leapMonth =
+            lunar(makeItem(ItemKind::birthday, QStringLiteral("闰月"), Day(2025, 7, 25)));
+        QTest::newRow("lunar leap month: ordinary month") << leapMonth << Day(2026, 7, 14) << true;
+        QTest::newRow("lunar leap month: not before its day")
+            << leapMonth << Day(2025, 6, 25) << false;
+        QTest::newRow("lunar: completed") << completed(winter, 1) << Day(2021, 1, 3) << false;
     }
     void occurs() {
         QFETCH(DayItem, item);
@@ -243,6 +263,19 @@ private Q_SLOTS:
         QCOMPARE(titles(state.sorted(input)),
                  (QStringList{"重要明天", "重要无日期", "过期", "今天早建", "今天晚建", "明天生日",
                               "昨天生日", "无日期早建", "无日期晚建"}));
+    }
+
+    // A lunar birthday takes its place by its lunar occurrence: 八月十五 falls on 6 October in
+    // 2025, after a Gregorian 4 October although its stored date is 3 October.
+    void lunarItemsSortByTheirLunarOccurrence() {
+        StateFixture fixture; // today is 2025-03-10
+        AppState state(fixture.services());
+        const QList<DayItem> input{
+            lunar(makeItem(ItemKind::birthday, QStringLiteral("春节生日"), Day(2000, 2, 5))),
+            lunar(makeItem(ItemKind::birthday, QStringLiteral("中秋生日"), Day(1990, 10, 3))),
+            makeItem(ItemKind::birthday, QStringLiteral("十月四日"), Day(1990, 10, 4)),
+        };
+        QCOMPARE(titles(state.sorted(input)), (QStringList{"十月四日", "中秋生日", "春节生日"}));
     }
 
     void sortedIsStableForTies() {

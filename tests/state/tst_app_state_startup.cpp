@@ -208,6 +208,32 @@ private Q_SLOTS:
         QVERIFY(applied.isEmpty());
     }
 
+    // Stored beside the appearance; only "off" hides the lunar calendar.
+    void lunarCalendarPreference_data() {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("nothing stored") << std::optional<QString>() << true;
+        QTest::newRow("off") << std::optional<QString>(QStringLiteral("off")) << false;
+        QTest::newRow("on") << std::optional<QString>(QStringLiteral("on")) << true;
+        QTest::newRow("anything else") << std::optional<QString>(QStringLiteral("Off")) << true;
+    }
+    void lunarCalendarPreference() {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(bool, shown);
+        StateFixture fixture;
+        if (stored)
+            fixture.preferences->values.insert(QStringLiteral("lunarCalendar"), *stored);
+        AppState state(fixture.services());
+        QCOMPARE(state.showsLunarCalendar(), shown);
+        QVERIFY(fixture.preferences->writes.isEmpty());
+
+        state.setShowsLunarCalendar(!shown);
+        QCOMPARE(state.showsLunarCalendar(), !shown);
+        QCOMPARE(fixture.preferences->writes,
+                 QStringList{QStringLiteral("lunarCalendar=") +
+                             (shown ? QStringLiteral("off") : QStringLiteral("on"))});
+    }
+
     void settingsAnswerEnablesOnlyWhenAuthorised_data() {
         QTest::addColumn<AuthorizationStatus>("status");
         QTest::addColumn<bool>("enabled");

@@ -50,16 +50,20 @@ void MonthGrid::refresh() {
     m_cells = monthCells(month, calendar);
 
     // The days of this month on which something falls, from the whole document: an item falls
-    // on at most one day of a year (a task on its day, a yearly day on its occurrence from the
-    // first of January), so one look per item suffices, confirmed by the state's own rule.
+    // on at most one day of a month (a task on its day, a yearly day on its occurrence from the
+    // first of January, a lunar one on its occurrence from the first of the month, since lunar
+    // years are longer than a month), so one look per item suffices, confirmed by the state's
+    // own rule.
     QSet<Day> marked;
     const Day newYear(month.year, 1, 1);
     for (const DayItem& item : m_state.items()) {
         if (item.isCompleted())
             continue;
+        const bool lunar = item.calendar == CalendarSystem::chinese;
         const std::optional<Day> candidate =
-            item.kind == ItemKind::task ? item.day
-                                        : DayLogic::nextOccurrence(item, newYear, calendar);
+            item.kind == ItemKind::task
+                ? item.day
+                : DayLogic::nextOccurrence(item, lunar ? month : newYear, calendar);
         if (candidate && candidate->year == month.year && candidate->month == month.month &&
             !marked.contains(*candidate) && occursOn(item, *candidate, calendar))
             marked.insert(*candidate);
