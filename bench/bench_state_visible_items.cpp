@@ -67,6 +67,36 @@ void BM_SortedRecurring(benchmark::State& state) {
 }
 BENCHMARK(BM_SortedRecurring)->Unit(benchmark::kMillisecond);
 
+// The anniversaries list with 10 000 birthdays that recur by the lunar calendar: all of them
+// pass and are sorted by their lunar next occurrence.
+void BM_VisibleLunarBirthdays(benchmark::State& state) {
+    LoadedState loaded(bench::lunarBirthdays(10000));
+    loaded.state->setSection(AppSection::anniversaries);
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        const QList<DayItem> visible = loaded.state->visibleItems();
+        shown = std::size_t(visible.size());
+        benchmark::DoNotOptimize(visible.constData());
+    }
+    state.counters["shown"] = double(shown);
+}
+BENCHMARK(BM_VisibleLunarBirthdays)->Unit(benchmark::kMillisecond);
+
+// The calendar's agenda with 10 000 lunar birthdays: each is tested against the selected day.
+void BM_VisibleCalendarDayLunar(benchmark::State& state) {
+    LoadedState loaded(bench::lunarBirthdays(10000));
+    loaded.state->setSection(AppSection::calendar);
+    loaded.state->setSelectedDay(Day(2025, 10, 6));
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        const QList<DayItem> visible = loaded.state->visibleItems();
+        shown = std::size_t(visible.size());
+        benchmark::DoNotOptimize(visible.constData());
+    }
+    state.counters["shown"] = double(shown);
+}
+BENCHMARK(BM_VisibleCalendarDayLunar)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

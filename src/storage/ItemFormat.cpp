@@ -35,6 +35,7 @@ template <> struct ValueFormat<Day> {
 // field in DayItem. An optional or defaulted member is written only when used, so files that
 // do not use it keep their bytes.
 constexpr std::array kItemMembers{
+    defaulted<&DayItem::calendar, CalendarSystem::gregorian>("calendar"),
     optional<&DayItem::completedAt>("completedAt"),
     required<&DayItem::createdAt>("createdAt"),
     optional<&DayItem::day>("day"),

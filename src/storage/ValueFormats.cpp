@@ -96,6 +96,20 @@ bool ValueFormat<ItemKind>::read(JsonReader& in, ItemKind& kind, std::string_vie
     return true;
 }
 
+bool ValueFormat<CalendarSystem>::read(JsonReader& in, CalendarSystem& calendar,
+                                       std::string_view name, QString& error) {
+    QString text;
+    if (!ValueFormat<QString>::read(in, text, name, error))
+        return false;
+    const std::optional<CalendarSystem> known = calendarSystemFromRawValue(text);
+    if (!known) {
+        error = quotedName(name) + QStringLiteral("不是已知的历法：") + text;
+        return false;
+    }
+    calendar = *known;
+    return true;
+}
+
 void ValueFormat<QUuid>::write(JsonWriter& out, const QUuid& id) {
     out.value(uuidText(id));
 }

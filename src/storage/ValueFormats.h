@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CalendarSystem.h"
 #include "model/ItemKind.h"
 #include "storage/MemberTable.h"
 
@@ -36,6 +37,13 @@ template <> struct ValueFormat<qint64> {
 template <> struct ValueFormat<ItemKind> {
     static void write(JsonWriter& out, ItemKind kind) { out.value(rawValue(kind)); }
     static bool read(JsonReader& in, ItemKind& kind, std::string_view name, QString& error);
+};
+
+// "chinese"; any other text is a shape error (the Gregorian calendar is the absent member).
+template <> struct ValueFormat<CalendarSystem> {
+    static void write(JsonWriter& out, CalendarSystem calendar) { out.value(rawValue(calendar)); }
+    static bool read(JsonReader& in, CalendarSystem& calendar, std::string_view name,
+                     QString& error);
 };
 
 // The 36-character hyphenated form: upper-case when written, either case when read; braces

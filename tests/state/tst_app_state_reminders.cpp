@@ -90,6 +90,13 @@ private Q_SLOTS:
                    makeItem(ItemKind::anniversary, QStringLiteral("结婚纪念日"), Day(2015, 10, 1)))
             << std::optional(TriggerComponents{2025, 10, 1, 9, 0})
             << QStringLiteral("今天是个特别的日子");
+        // 八月十五 falls on 6 October in 2025; the item goes through the data file.
+        DayItem midAutumn =
+            reminded(makeItem(ItemKind::birthday, QStringLiteral("妈妈生日"), Day(1990, 10, 3)));
+        midAutumn.calendar = CalendarSystem::chinese;
+        QTest::newRow("lunar birthday")
+            << newYork << march10 << midAutumn
+            << std::optional(TriggerComponents{2025, 10, 6, 9, 0}) << birthdayTitle;
         // Clocks go forward at 02:00 that morning; the reminder still reads 09:00 local.
         QTest::newRow("daylight saving day")
             << newYork << QDateTime(QDate(2024, 3, 10), QTime(1, 30))

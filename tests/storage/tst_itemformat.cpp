@@ -110,6 +110,19 @@ private Q_SLOTS:
         QCOMPARE(writtenMembers(item),
                  QStringList({"completedAt", "createdAt", "day", "id", "important", "kind", "note",
                               "remind", "title", "updatedAt"}));
+        item.calendar = CalendarSystem::chinese;
+        QCOMPARE(writtenMembers(item).first(), "calendar");
+    }
+
+    // A lunar item carries "calendar": "chinese" and keeps its Gregorian day.
+    void lunarItemWritesAndReadsBack() {
+        DayItem item = *readOne(fileWith(QByteArray(kItem)));
+        item.calendar = CalendarSystem::chinese;
+        const QByteArray text = DocumentCodec::encode({.schema = 1, .items = {item}});
+        QVERIFY(text.contains("\"calendar\" : \"chinese\",\n"));
+        QVERIFY(text.contains("\"year\" : 1960"));
+        QCOMPARE(readOne(text).value(), item);
+        QCOMPARE(readOne(fileWith(QByteArray(kItem))).value().calendar, CalendarSystem::gregorian);
     }
 
     void reading_data() {
@@ -130,6 +143,13 @@ private Q_SLOTS:
         row("extra member", with(base, "colour", "red"), "");
         row("day with extra member and month 13",
             with(base, "day", parse(R"({"year":1,"month":13,"day":1,"era":"AD"})")), "");
+        row("calendar chinese", with(base, "calendar", "chinese"), "");
+        row("calendar null", with(base, "calendar", null), "");
+        row("calendar gregorian", with(base, "calendar", "gregorian"),
+            "“calendar”不是已知的历法：gregorian");
+        row("calendar capitalised", with(base, "calendar", "Chinese"),
+            "“calendar”不是已知的历法：Chinese");
+        row("calendar a number", with(base, "calendar", 1), "“calendar”不是文本");
         row("day as 3.0", with(base, "day", parse(R"({"year":2024.0,"month":3,"day":1})")), "");
 
         for (const char* name :
