@@ -16,6 +16,7 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
+const QString reducedMotionKey = QStringLiteral("reduced-motion");
 const QString gnomeGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString gnomeAnimationsKey = QStringLiteral("enable-animations");
 const QString kdeGroup = QStringLiteral("org.kde.kdeglobals.KDE");
@@ -49,10 +50,18 @@ void DesktopSettings::readPortal() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
-                this, SLOT(settingChanged(QString, QString, QDBusVariant)));
+    // The bus matches a signal to the slot by the slot's parameter types, found by name; a
+    // type not yet known by name makes the connection fail (it then only worked when debug
+    // output had registered it by chance).
+    qRegisterMetaType<QDBusVariant>();
+    m_followsChanges =
+        bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+                    this, SLOT(settingChanged(QString, QString, QDBusVariant)));
+    if (!m_followsChanges)
+        qWarning("Cannot follow the desktop's settings: %s", qPrintable(bus.lastError().message()));
 
     const QList<std::pair<QString, QString>> keys{{appearanceGroup, colorSchemeKey},
+                                                  {appearanceGroup, reducedMotionKey},
                                                   {gnomeGroup, gnomeAnimationsKey},
                                                   {kdeGroup, kdeAnimationsKey}};
     const bool running = bus.interface() && bus.interface()->isServiceRegistered(portalService);
@@ -90,6 +99,10 @@ void DesktopSettings::take(const QString& group, const QString& key, const QVari
         bool ok = false;
         const int scheme = value.toInt(&ok);
         m_colorScheme = ok ? std::optional<int>(scheme) : std::nullopt;
+    } else if (group == appearanceGroup && key == reducedMotionKey) {
+        bool ok = false;
+        const int preference = value.toInt(&ok);
+        m_reducedMotion = ok ? std::optional<bool>(preference == 1) : std::nullopt;
     } else if (group == gnomeGroup && key == gnomeAnimationsKey) {
         m_animationsOff = !value.toBool();
     } else if (group == kdeGroup && key == kdeAnimationsKey) {
@@ -112,7 +125,7 @@ bool DesktopSettings::reduceMotion() const {
     const QByteArray forced = qgetenv("QT_ACCESSIBILITY_REDUCE_MOTION");
     if (!forced.isEmpty())
         return forced != "0";
-    return m_animationsOff.value_or(false);
+    return m_reducedMotion.value_or(m_animationsOff.value_or(false));
 }
 
 } // namespace kelmo

@@ -20,9 +20,12 @@ public:
     bool prefersDark() const;
     // The portal's answer alone: 1 dark, 2 light, 0 or absent no preference.
     std::optional<int> portalColorScheme() const { return m_colorScheme; }
-    // Reduced motion: QT_ACCESSIBILITY_REDUCE_MOTION set to anything but "0", else the
-    // desktop's animation switch (GNOME enable-animations off, KDE animation factor 0).
+    // Reduced motion: QT_ACCESSIBILITY_REDUCE_MOTION set to anything but "0", else the portal's
+    // own reduced-motion setting (1), else the desktop's animation switch (GNOME
+    // enable-animations off, KDE animation factor 0).
     bool reduceMotion() const;
+    // True once the portal's SettingChanged signal is connected, so changes are followed.
+    bool followsChanges() const { return m_followsChanges; }
 
 Q_SIGNALS:
     void changed();
@@ -35,7 +38,9 @@ private:
     void take(const QString& group, const QString& key, const QVariant& value);
 
     bool m_paletteDark = false;
+    bool m_followsChanges = false;
     std::optional<int> m_colorScheme;
+    std::optional<bool> m_reducedMotion;
     std::optional<bool> m_animationsOff;
 };
 

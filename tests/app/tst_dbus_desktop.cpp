@@ -1,0 +1,119 @@
+#include "app/DesktopSettings.h"
+#include "app/KelmoApp.h"
+#include "app/MainWindow.h"
+#include "state/AppState.h"
+#include "support/FakeSettingsPortal.h"
+#include "support/TestServices.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/FeedbackToast.h"
+#include "ui/style/Appearance.h"
+#include "ui/style/ApplicationLook.h"
+#include "ui/style/Ink.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString colorScheme = QStringLiteral("color-scheme");
+
+// The application as it runs on a desktop: a real session bus with the settings portal on it.
+struct DesktopFixture {
+    DesktopFixture() {
+        app = std::make_unique<KelmoApp>(
+            [this] { return std::make_unique<AppState>(fixture.services()); });
+    }
+    MainWindow* launch() {
+        app->launch(*fixture.preferences);
+        MainWindow* window = app->mainWindow();
+        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+    bool windowIsDark() const {
+        return app->mainWindow()->content()->palette().color(QPalette::Window) ==
+               ui::Ink::variant(ui::Ink::Role::page, true);
+    }
+
+    StateFixture fixture;
+    std::unique_ptr<KelmoApp> app;
+};
+
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        ui::installApplicationLook();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void automaticAppearanceFollowsThePortalWhileRunning() {
+        FakeSettingsPortal portal;
+        portal.preset(appearanceGroup, colorScheme, QVariant::fromValue(uint(1)));
+        QVERIFY(portal.start());
+        DesktopFixture f;
+        QVERIFY(f.app->desktop().followsChanges());
+        QVERIFY(f.launch());
+        QCOMPARE(ui::effectiveAppearance(), ui::Appearance::dark);
+        QVERIFY(f.windowIsDark());
+
+        portal.set(appearanceGroup, colorScheme, QVariant::fromValue(uint(2)));
+        QTRY_COMPARE(ui::effectiveAppearance(), ui::Appearance::light);
+        QTRY_VERIFY(!f.windowIsDark());
+        portal.set(appearanceGroup, colorScheme, QVariant::fromValue(uint(1)));
+        QTRY_VERIFY(f.windowIsDark());
+        // No preference from the desktop: the desktop's palette decides, and it is light here.
+        portal.set(appearanceGroup, colorScheme, QVariant::fromValue(uint(0)));
+        QTRY_VERIFY(!f.windowIsDark());
+
+        // A chosen appearance stays whatever the desktop says.
+        f.app->state().setAppearance(QStringLiteral("dark"));
+        QTRY_VERIFY(f.windowIsDark());
+        portal.set(appearanceGroup, colorScheme, QVariant::fromValue(uint(2)));
+        QTRY_COMPARE(f.app->desktop().portalColorScheme(), std::optional<int>(2));
+        QVERIFY(f.windowIsDark());
+        f.app->state().setAppearance(QStringLiteral("auto"));
+        QTRY_VERIFY(!f.windowIsDark());
+    }
+
+    void reducedMotionFollowsThePortalWhileRunning_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("moving");
+        QTest::addColumn<QVariant>("still");
+        QTest::addRow("freedesktop")
+            << appearanceGroup << QStringLiteral("reduced-motion") << QVariant::fromValue(uint(0))
+            << QVariant::fromValue(uint(1));
+        QTest::addRow("GNOME") << QStringLiteral("org.gnome.desktop.interface")
+                               << QStringLiteral("enable-animations") << QVariant(true)
+                               << QVariant(false);
+        QTest::addRow("KDE") << QStringLiteral("org.kde.kdeglobals.KDE")
+                             << QStringLiteral("AnimationDurationFactor") << QVariant(1.0)
+                             << QVariant(0.0);
+    }
+    void reducedMotionFollowsThePortalWhileRunning() {
+        QFETCH(QString, group);
+        QFETCH(QString, key);
+        QFETCH(QVariant, moving);
+        QFETCH(QVariant, still);
+        FakeSettingsPortal portal;
+        portal.preset(group, key, moving);
+        QVERIFY(portal.start());
+        DesktopFixture f;
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        QVERIFY(!window->content()->toast()->reduceMotion());
+        portal.set(group, key, still);
+        QTRY_VERIFY(window->content()->toast()->reduceMotion());
+        portal.set(group, key, moving);
+        QTRY_VERIFY(!window->content()->toast()->reduceMotion());
+    }
+};
+
+QTEST_MAIN(TestDesktop)
+#include "tst_dbus_desktop.moc"
