@@ -34,6 +34,8 @@ void BM_VisibleTasksWithQuery(benchmark::State& state, const char* query) {
 BENCHMARK_CAPTURE(BM_VisibleTasksWithQuery, rare_latin, "X")->Unit(benchmark::kMillisecond);
 // Matches nothing: every title and note is searched to its end.
 BENCHMARK_CAPTURE(BM_VisibleTasksWithQuery, no_match, "不存在")->Unit(benchmark::kMillisecond);
+// Matches an eighth of the items in a title that has to be case-folded ("Pay ...").
+BENCHMARK_CAPTURE(BM_VisibleTasksWithQuery, folded_latin, "pay")->Unit(benchmark::kMillisecond);
 // Matches every item, so that all 10 000 are sorted.
 BENCHMARK_CAPTURE(BM_VisibleTasksWithQuery, all_match, "")->Unit(benchmark::kMillisecond);
 

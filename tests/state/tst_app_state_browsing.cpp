@@ -6,6 +6,7 @@
 
 using namespace kelmo;
 using namespace kelmo::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 QStringList titles(const QList<DayItem>& items) {
@@ -153,30 +154,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("empty finds all")
-            << QString() << QStringList{"Milk", "Café", "a b", "生日蛋糕", "STRAẞE", "𐐀𐐁"};
+            << QString()
+            << QStringList{"Milk",   "Café",     "a b",      "生日蛋糕",
+                           "STRAẞE", "𐐀𐐁",       "Straße",   u"Cafe\u0301s"_s,
+                           "ﬁle",    "ΟΔΥΣΣΕΥΣ", "がっこう", u"\u1EB8\u0301K\u1ECC\u0301"_s};
         QTest::newRow("case ignored") << QStringLiteral("milk") << QStringList{"Milk"};
         QTest::newRow("note") << QStringLiteral("whole") << QStringList{"a b"};
         QTest::newRow("accents kept") << QStringLiteral("cafe") << QStringList{};
-        QTest::newRow("accent matches itself") << QStringLiteral("CAFÉ") << QStringList{"Café"};
+        QTest::newRow("accent matches itself, composed or not")
+            << QStringLiteral("CAFÉ") << QStringList{"Café", u"Cafe\u0301s"_s};
+        QTest::newRow("decomposed query")
+            << u"cafe\u0301"_s << QStringList{"Café", u"Cafe\u0301s"_s};
         QTest::newRow("untrimmed space") << QStringLiteral(" ") << QStringList{"a b"};
         QTest::newRow("han") << QStringLiteral("蛋糕") << QStringList{"生日蛋糕"};
         QTest::newRow("han and latin") << QStringLiteral("日蛋") << QStringList{"生日蛋糕"};
-        QTest::newRow("sharp s") << QStringLiteral("straße") << QStringList{"STRAẞE"};
+        QTest::newRow("sharp s") << QStringLiteral("straße") << QStringList{"STRAẞE", "Straße"};
+        QTest::newRow("sharp s spelt out")
+            << QStringLiteral("strasse") << QStringList{"STRAẞE", "Straße"};
         QTest::newRow("beyond the basic plane") << QStringLiteral("𐐨") << QStringList{"𐐀𐐁"};
+        QTest::newRow("ligature") << QStringLiteral("FILE") << QStringList{"ﬁle"};
+        QTest::newRow("final sigma") << QStringLiteral("οδυσσευς") << QStringList{"ΟΔΥΣΣΕΥΣ"};
+        QTest::newRow("voiced kana decomposed") << u"か\u3099っこう"_s << QStringList{"がっこう"};
+        QTest::newRow("voicing mark kept") << QStringLiteral("かっこう") << QStringList{};
+        // No precomposed letter carries both marks, so the acute stays a mark of its own.
+        QTest::newRow("a mark that does not compose is kept") << u"\u1EB9"_s << QStringList{};
+        QTest::newRow("with it") << u"\u1EB9\u0301k\u1ECD\u0301"_s
+                                 << QStringList{u"\u1EB8\u0301K\u1ECC\u0301"_s};
     }
     void search() {
         QFETCH(QString, query);
         QFETCH(QStringList, found);
         StateFixture fixture;
-        fixture.store(
-            DayDocument{1,
-                        {makeItem(ItemKind::task, QStringLiteral("Milk"), std::nullopt, 1),
-                         makeItem(ItemKind::task, QStringLiteral("Café"), std::nullopt, 2),
-                         withNote(makeItem(ItemKind::task, QStringLiteral("a b"), std::nullopt, 3),
-                                  QStringLiteral("WHOLE grain")),
-                         makeItem(ItemKind::task, QStringLiteral("生日蛋糕"), std::nullopt, 4),
-                         makeItem(ItemKind::task, QStringLiteral("STRAẞE"), std::nullopt, 5),
-                         makeItem(ItemKind::task, QStringLiteral("𐐀𐐁"), std::nullopt, 6)}});
+        DayDocument document{
+            1,
+            {makeItem(ItemKind::task, QStringLiteral("Milk"), std::nullopt, 1),
+             makeItem(ItemKind::task, QStringLiteral("Café"), std::nullopt, 2),
+             withNote(makeItem(ItemKind::task, QStringLiteral("a b"), std::nullopt, 3),
+                      QStringLiteral("WHOLE grain"))}};
+        const QStringList more{"生日蛋糕", "STRAẞE",         "𐐀𐐁",
+                               "Straße",   u"Cafe\u0301s"_s, "ﬁle",
+                               "ΟΔΥΣΣΕΥΣ", "がっこう",       u"\u1EB8\u0301K\u1ECC\u0301"_s};
+        for (const QString& title : more)
+            document.items << makeItem(ItemKind::task, title, std::nullopt,
+                                       document.items.size() + 1);
+        fixture.store(document);
         AppState state(fixture.services());
         state.setSection(AppSection::tasks);
         state.setQuery(query);
@@ -189,12 +210,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("found");
         QTest::newRow("english i")
             << QLocale::English << QStringLiteral("i") << QStringList{"ISTANBUL", "İzmir"};
+        QTest::newRow("english dotted capital")
+            << QLocale::English << QStringLiteral("İZMİR") << QStringList{"İzmir"};
         QTest::newRow("turkish i")
             << QLocale::Turkish << QStringLiteral("i") << QStringList{"İzmir"};
         QTest::newRow("turkish dotless i")
             << QLocale::Turkish << QStringLiteral("ı") << QStringList{"ISTANBUL"};
         QTest::newRow("turkish capital I")
             << QLocale::Turkish << QStringLiteral("I") << QStringList{"ISTANBUL"};
+        QTest::newRow("azerbaijani i")
+            << QLocale::Azerbaijani << QStringLiteral("i") << QStringList{"İzmir"};
+        // Lithuanian keeps the dot of i under an accent in lower case: both spellings find the
+        // capital.
+        QTest::newRow("lithuanian dotted i with grave")
+            << QLocale::Lithuanian << u"ji\u0307\u0300s"_s << QStringList{"JÌS"};
+        QTest::newRow("lithuanian i with grave")
+            << QLocale::Lithuanian << QStringLiteral("jìs") << QStringList{"JÌS"};
     }
     void searchFollowsTheLocaleCaseRules() {
         QFETCH(QLocale::Language, language);
@@ -206,7 +237,8 @@ private Q_SLOTS:
         fixture.store(
             DayDocument{1,
                         {makeItem(ItemKind::task, QStringLiteral("ISTANBUL"), std::nullopt, 1),
-                         makeItem(ItemKind::task, QStringLiteral("İzmir"), std::nullopt, 2)}});
+                         makeItem(ItemKind::task, QStringLiteral("İzmir"), std::nullopt, 2),
+                         makeItem(ItemKind::task, QStringLiteral("JÌS"), std::nullopt, 3)}});
         AppState state(fixture.services());
         state.setSection(AppSection::tasks);
         state.setQuery(query);
