@@ -31,6 +31,8 @@ bool socketAddress(const QString& path, sockaddr_un& address) {
     return true;
 }
 
+// The other end of a connection belongs to this user: the process that connected, for the
+// listener; the process that listens, for the one that connects.
 bool sameUser(int fd) {
     ucred peer{};
     socklen_t length = sizeof peer;
@@ -130,24 +132,39 @@ LocalRequestListener::~LocalRequestListener() {
     ::unlink(QFile::encodeName(m_path).constData());
 }
 
-bool LocalRequestListener::listen(const QString& path) {
+int bindLocalSocket(const QString& path) {
     sockaddr_un address{};
-    if (m_fd >= 0 || !socketAddress(path, address))
-        return false;
+    if (!socketAddress(path, address))
+        return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return -1;
     ::unlink(address.sun_path);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 8) != 0) {
         ::close(fd);
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool LocalRequestListener::listen(const QString& path) {
+    if (m_fd >= 0)
+        return false;
+    const int fd = bindLocalSocket(path);
+    if (fd < 0)
+        return false;
+    adopt(fd, path);
+    return true;
+}
+
+void LocalRequestListener::adopt(int fd, const QString& path) {
     m_fd = fd;
     m_path = path;
     m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &LocalRequestListener::acceptPending);
-    return true;
+    // Requests that came while nothing served the socket are waiting already.
+    QMetaObject::invokeMethod(this, &LocalRequestListener::acceptPending, Qt::QueuedConnection);
 }
 
 void LocalRequestListener::acceptPending() {
@@ -177,16 +194,23 @@ void LocalRequestListener::serve(int fd) {
     connection->readSome();
 }
 
-bool sendLocalRequest(const QString& path, const QByteArray& request, const QByteArray& answer,
-                      int timeoutMs) {
+RequestOutcome sendLocalRequest(const QString& path, const QByteArray& request,
+                                const QByteArray& answer, int timeoutMs) {
     sockaddr_un address{};
     if (!socketAddress(path, address))
-        return false;
+        return RequestOutcome::nobodyListening;
+    // Another user's socket gets nothing from us: it could take the request and answer as if
+    // it were the running instance, and this start would end with no window at all.
+    struct stat info {};
+    if (::lstat(address.sun_path, &info) != 0 || !S_ISSOCK(info.st_mode))
+        return RequestOutcome::nobodyListening;
+    if (info.st_uid != getuid())
+        return RequestOutcome::stranger;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return RequestOutcome::nobodyListening;
     const QDeadlineTimer deadline(timeoutMs);
-    bool answered = false;
+    RequestOutcome outcome = RequestOutcome::noAnswer;
     int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     if (connected != 0 && (errno == EAGAIN || errno == EINPROGRESS) &&
         waitFor(fd, POLLOUT, deadline)) {
@@ -194,8 +218,12 @@ bool sendLocalRequest(const QString& path, const QByteArray& request, const QByt
         socklen_t length = sizeof error;
         connected =
             getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 ? 0 : -1;
+    } else if (connected != 0 && (errno == ECONNREFUSED || errno == ENOENT)) {
+        outcome = RequestOutcome::nobodyListening;
     }
-    if (connected == 0) {
+    if (connected == 0 && !sameUser(fd)) {
+        outcome = RequestOutcome::stranger;
+    } else if (connected == 0) {
         qsizetype written = 0;
         while (written < request.size() && waitFor(fd, POLLOUT, deadline)) {
             const ssize_t count = ::send(fd, request.constData() + written,
@@ -217,10 +245,11 @@ bool sendLocalRequest(const QString& path, const QByteArray& request, const QByt
                 break;
             received.append(chunk, count);
         }
-        answered = received == answer;
+        if (received == answer)
+            outcome = RequestOutcome::answered;
     }
     ::close(fd);
-    return answered;
+    return outcome;
 }
 
 } // namespace kelmo

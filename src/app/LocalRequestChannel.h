@@ -20,6 +20,8 @@ public:
     // Replaces a socket file left by an instance that died, and makes the new one readable and
     // writable by the user only.
     bool listen(const QString& path);
+    // Serves a socket made by bindLocalSocket (the listener owns it from now on).
+    void adopt(int fd, const QString& path);
 
 Q_SIGNALS:
     void requested();
@@ -35,9 +37,22 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 };
 
-// Sends `request` to the listener at `path` and waits up to `timeoutMs` for `answer`. Needs no
-// application object or event loop.
-bool sendLocalRequest(const QString& path, const QByteArray& request, const QByteArray& answer,
-                      int timeoutMs);
+// A listening socket at `path`, made before any event loop exists, so that requests that come
+// early wait in its queue; -1 when it cannot be made. Replaces a socket file left by an instance
+// that died; the caller must be the only one who may listen there.
+int bindLocalSocket(const QString& path);
+
+enum class RequestOutcome {
+    answered,        // the listener gave the expected answer
+    nobodyListening, // no socket there, or nothing behind it
+    stranger,        // the socket or the process behind it belongs to another user
+    noAnswer,        // connected, but no (or another) answer in time
+};
+
+// Sends `request` to the listener at `path` and waits up to `timeoutMs` for `answer`. Only a
+// socket of this user, served by a process of this user, is spoken to. Needs no application
+// object or event loop.
+RequestOutcome sendLocalRequest(const QString& path, const QByteArray& request,
+                                const QByteArray& answer, int timeoutMs);
 
 } // namespace kelmo

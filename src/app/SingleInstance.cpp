@@ -1,11 +1,18 @@
 #include "app/SingleInstance.h"
 
 #include "app/LocalRequestChannel.h"
+#include "app/RuntimeFolder.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLockFile>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelmo {
@@ -13,62 +20,176 @@ namespace kelmo {
 namespace {
 const QByteArray reopenRequest = "reopen\n";
 const QByteArray acknowledgement = "ok\n";
-// How long a second process keeps trying while the first one is still starting up.
+const QString socketSuffix = QStringLiteral(".socket");
+const QString lockSuffix = QStringLiteral(".lock");
+// How long a second start keeps trying while the first one is still starting up: it owns the
+// folder at once, but answers only once its event loop runs.
 constexpr int handOverPatienceMs = 5000;
-constexpr int stepMs = 500;
+// How long it waits for a socket to appear at all. The first one makes its socket right after
+// it takes the folder, so a folder owned without a socket for this long is owned by an
+// instance out of reach (another login session, another machine sharing the home folder).
+constexpr int socketPatienceMs = 1000;
+constexpr int attemptMs = 2000;
+constexpr int stepMs = 100;
+
+// The real path of `folder`, also when it does not exist yet: the real path of its nearest
+// existing parent with the missing names after it.
+QString realPath(const QString& folder) {
+    QString existing = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    QStringList missing;
+    while (!QFileInfo::exists(existing) && existing != QDir::rootPath()) {
+        missing.prepend(QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).absolutePath();
+    }
+    QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty())
+        real = existing;
+    for (const QString& name : std::as_const(missing))
+        real = QDir(real).filePath(name);
+    return QDir::cleanPath(real);
+}
 } // namespace
 
-SingleInstance::SingleInstance(QString directory, QString name, QObject* parent)
-    : QObject(parent), m_directory(std::move(directory)), m_name(std::move(name)) {}
+SingleInstance::SingleInstance(const QString& dataFolder, QStringList runtimeFolders,
+                               QObject* parent)
+    : QObject(parent), m_folderLock(dataFolder), m_runtimeFolders(std::move(runtimeFolders)),
+      m_name(nameFor(dataFolder)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    // The listener removes its own socket; one made but never served is removed here, and the
+    // lock file while it is still held (a start that locked the removed file sees that it is
+    // gone and tries again).
+    delete m_listener;
+    if (m_boundFd >= 0) {
+        ::close(m_boundFd);
+        ::unlink(QFile::encodeName(socketPath()).constData());
+    }
+    if (m_lockFd >= 0) {
+        ::unlink(QFile::encodeName(lockPath()).constData());
+        ::close(m_lockFd);
+    }
+}
 
-std::unique_ptr<SingleInstance> SingleInstance::forCurrentUser(QObject* parent) {
-    QString directory = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (directory.isEmpty() || !QDir(directory).exists())
-        directory = QDir::tempPath();
-    const QString name =
-        QStringLiteral(KELMO_APP_ID) + QLatin1Char('-') + QString::number(getuid());
-    return std::make_unique<SingleInstance>(directory, name, parent);
+std::unique_ptr<SingleInstance> SingleInstance::forDataFolder(const QString& dataFolder,
+                                                              const Environment& environment,
+                                                              QObject* parent) {
+    const QString name = nameFor(dataFolder);
+    return std::make_unique<SingleInstance>(
+        dataFolder, runtimeFolders(environment, QFile::encodeName(name + socketSuffix).size()),
+        parent);
+}
+
+QString SingleInstance::nameFor(const QString& dataFolder) {
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(realPath(dataFolder)),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .left(16);
+    return QStringLiteral(KELMO_APP_ID) + QLatin1Char('-') + QString::fromLatin1(digest);
 }
 
 QString SingleInstance::socketPath() const {
-    return QDir(m_directory).filePath(m_name + QStringLiteral(".socket"));
+    return m_runtimeFolders.isEmpty()
+               ? QString()
+               : QDir(m_runtimeFolders.constFirst()).filePath(m_name + socketSuffix);
+}
+
+QString SingleInstance::lockPath() const {
+    return m_runtimeFolders.isEmpty()
+               ? QString()
+               : QDir(m_runtimeFolders.constFirst()).filePath(m_name + lockSuffix);
+}
+
+SingleInstance::InstanceLock SingleInstance::takeInstanceLock() {
+    if (m_lockFd >= 0)
+        return InstanceLock::held;
+    if (m_runtimeFolders.isEmpty())
+        return InstanceLock::none;
+    // Whatever is in the file does not matter, nor whether a process that died left it: only
+    // a live holder keeps the lock. A file that cannot be opened (a link put there, a folder
+    // that cannot be written) only means there is no socket for this run.
+    const int fd = ::open(QFile::encodeName(lockPath()).constData(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return InstanceLock::none;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        ::close(fd);
+        return InstanceLock::none;
+    }
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? InstanceLock::busy : InstanceLock::none;
+    }
+    // The holder before removed the file as it ended: this lock is on a file nobody else will
+    // open again, so the one at the path is taken instead.
+    struct stat atPath {};
+    if (::stat(QFile::encodeName(lockPath()).constData(), &atPath) != 0 ||
+        atPath.st_ino != info.st_ino || atPath.st_dev != info.st_dev) {
+        ::close(fd);
+        return InstanceLock::busy;
+    }
+    m_lockFd = fd;
+    return InstanceLock::held;
 }
 
 SingleInstance::Role SingleInstance::claim() {
-    m_lock =
-        std::make_unique<QLockFile>(QDir(m_directory).filePath(m_name + QStringLiteral(".lock")));
-    // Only a dead holder makes the lock stale, never its age: the instance may run for weeks.
-    m_lock->setStaleLockTime(0);
-
-    const QDeadlineTimer deadline(handOverPatienceMs);
+    const QDeadlineTimer patience(handOverPatienceMs);
+    const QDeadlineTimer socketPatience(socketPatienceMs);
+    DataFolderLock::State folder = DataFolderLock::State::missing;
     while (true) {
-        if (m_lock->tryLock(0))
+        folder = m_folderLock.take();
+        const InstanceLock instance = takeInstanceLock();
+        if (folder != DataFolderLock::State::busy && instance != InstanceLock::busy) {
+            // Made now, so that a start that comes while this one is still starting finds it
+            // and waits in its queue.
+            if (instance == InstanceLock::held)
+                m_boundFd = bindLocalSocket(socketPath());
             return Role::primary;
-        if (handOver())
+        }
+        const RequestOutcome outcome = handOver(patience);
+        if (outcome == RequestOutcome::answered)
             return Role::handedOver;
-        if (deadline.hasExpired())
-            return Role::unanswered;
-        QThread::msleep(100);
+        const bool reachable = outcome == RequestOutcome::noAnswer;
+        if (patience.hasExpired() || (!reachable && socketPatience.hasExpired()))
+            break;
+        QThread::msleep(stepMs);
     }
+    if (folder == DataFolderLock::State::busy)
+        return Role::alreadyOpen;
+    // Only the runtime lock is held, by a process that does not answer and does not hold this
+    // data folder: this one can own the folder safely, it just cannot be reached itself.
+    return Role::primary;
+}
+
+// The running instance may have found another runtime folder best (the variable is set in one
+// session and not in another): every one of this user's is tried.
+RequestOutcome SingleInstance::handOver(const QDeadlineTimer& patience) const {
+    RequestOutcome outcome = RequestOutcome::nobodyListening;
+    for (const QString& folder : m_runtimeFolders) {
+        const RequestOutcome here = sendLocalRequest(
+            QDir(folder).filePath(m_name + socketSuffix), reopenRequest, acknowledgement,
+            int(std::min<qint64>(attemptMs, patience.remainingTime())));
+        if (here == RequestOutcome::answered)
+            return here;
+        if (here == RequestOutcome::noAnswer)
+            outcome = here;
+    }
+    return outcome;
 }
 
 bool SingleInstance::listen() {
     if (m_listener)
         return true;
-    auto* listener = new LocalRequestListener(reopenRequest, acknowledgement, this);
-    if (!listener->listen(socketPath())) {
-        delete listener;
+    if (m_boundFd < 0)
         return false;
-    }
-    connect(listener, &LocalRequestListener::requested, this, &SingleInstance::reopenRequested);
-    m_listener = listener;
+    m_listener = new LocalRequestListener(reopenRequest, acknowledgement, this);
+    m_listener->adopt(std::exchange(m_boundFd, -1), socketPath());
+    connect(m_listener, &LocalRequestListener::requested, this, &SingleInstance::reopenRequested);
     return true;
-}
-
-bool SingleInstance::handOver() {
-    return sendLocalRequest(socketPath(), reopenRequest, acknowledgement, 4 * stepMs);
 }
 
 } // namespace kelmo

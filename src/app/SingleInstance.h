@@ -1,52 +1,76 @@
 #pragma once
 
+#include "app/LocalRequestChannel.h"
+#include "state/Environment.h"
+#include "storage/DataFolderLock.h"
+
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
-
-class QLockFile;
 
 namespace kelmo {
 
 class LocalRequestListener;
 
-// Keeps one running instance per user. The first process holds a lock file and listens on a
-// local socket beside it in $XDG_RUNTIME_DIR; a later process hands it a reopen request over
-// that socket and leaves.
+// One running instance per data folder. The instance owns the data folder (DataFolderLock)
+// from before the data file is read until it ends, so that no second process ever writes it;
+// it also holds a lock file and listens on a socket in a runtime folder only this user can
+// write, keyed by the data folder. A later start on the same folder hands it a reopen request
+// there and leaves. Different data folders run side by side.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
-        primary,    // this process is the running instance
-        handedOver, // the running instance took the reopen request
-        unanswered, // another instance holds the lock but did not answer
+        primary,     // this process is the instance for the data folder
+        handedOver,  // the running instance took the reopen request
+        alreadyOpen, // another process owns the data folder and cannot be reached
     };
 
-    // `name` names the socket and lock file (application identifier and user id).
-    explicit SingleInstance(QString directory, QString name, QObject* parent = nullptr);
+    // The first of `runtimeFolders` holds this instance's lock and socket; a running instance
+    // is looked for in all of them. Without one the data folder is still owned, but a later
+    // start can only be told that the folder is in use.
+    SingleInstance(const QString& dataFolder, QStringList runtimeFolders,
+                   QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The runtime directory ($XDG_RUNTIME_DIR, else the temporary folder) and a name made of
-    // the application identifier and the user id.
-    static std::unique_ptr<SingleInstance> forCurrentUser(QObject* parent = nullptr);
+    // The runtime folders of this user (see runtimeFolders()).
+    static std::unique_ptr<SingleInstance> forDataFolder(const QString& dataFolder,
+                                                         const Environment& environment,
+                                                         QObject* parent = nullptr);
 
-    // Takes the lock, or hands a reopen request to the instance that holds it. Needs no
-    // application object, so a second start leaves before it connects to the display.
+    // Takes the data folder, or hands a reopen request to the instance that holds it. Needs no
+    // application object, so a second start leaves before it connects to the display. A
+    // folder that does not exist yet is taken by the instance as it creates it.
     Role claim();
     // Starts answering reopen requests (after the application object exists). A primary that
     // cannot listen still runs; it only cannot be asked to reopen.
     bool listen();
+
+    const QString& dataFolder() const { return m_folderLock.folder(); }
+    // Empty without a runtime folder.
     QString socketPath() const;
+    QString lockPath() const;
+
+    // The file-name stem of the lock and socket for `dataFolder`: the application identifier
+    // and a digest of the folder's real path (the same folder reached through links gives the
+    // same stem, also before it exists).
+    static QString nameFor(const QString& dataFolder);
 
 Q_SIGNALS:
     void reopenRequested();
 
 private:
-    bool handOver();
+    enum class InstanceLock { held, busy, none };
+    InstanceLock takeInstanceLock();
+    RequestOutcome handOver(const QDeadlineTimer& patience) const;
 
-    QString m_directory;
+    DataFolderLock m_folderLock;
+    QStringList m_runtimeFolders;
     QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;
+    int m_boundFd = -1;
     LocalRequestListener* m_listener = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "ui/style/ApplicationLook.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
@@ -39,13 +40,22 @@ int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
 
-    // A second start only passes the reopen request on, before it touches the display.
-    const std::unique_ptr<kelmo::SingleInstance> instance = kelmo::SingleInstance::forCurrentUser();
+    // The data folder is owned before a byte of it is read, and a second start only passes the
+    // reopen request on, before it touches the display.
+    const std::shared_ptr<kelmo::Environment> environment = kelmo::processEnvironment();
+    const QString dataDirectory =
+        kelmo::resolveDataDirectory(*environment, kelmo::defaultDataDirectory(*environment));
+    const std::unique_ptr<kelmo::SingleInstance> instance =
+        kelmo::SingleInstance::forDataFolder(dataDirectory, *environment);
     switch (instance->claim()) {
     case kelmo::SingleInstance::Role::handedOver:
         return 0;
-    case kelmo::SingleInstance::Role::unanswered:
-        std::fputs("栖页已在运行，但没有回应。请关闭它后再试。\n", stderr);
+    case kelmo::SingleInstance::Role::alreadyOpen:
+        std::fprintf(stderr,
+                     "栖页已在这个数据文件夹上打开：%s\n"
+                     "这次无法把窗口交给它（它可能在另一个登录会话或另一台电脑上运行，"
+                     "或没有回应）。请回到那个栖页，或先退出它再打开。\n",
+                     qPrintable(QDir::toNativeSeparators(dataDirectory)));
         return 1;
     case kelmo::SingleInstance::Role::primary:
         break;
@@ -53,8 +63,8 @@ int main(int argc, char* argv[]) {
 
     kelmo::FontConfigWarmUp fontConfig;
     // Reading and checking the data file overlaps the toolkit's own start-up.
-    const std::shared_ptr<kelmo::DocumentPreload> preload = kelmo::DocumentPreload::start(
-        kelmo::resolveDataDirectory(*kelmo::processEnvironment(), kelmo::defaultDataDirectory()));
+    const std::shared_ptr<kelmo::DocumentPreload> preload =
+        kelmo::DocumentPreload::start(dataDirectory);
 
     QApplication::setApplicationName(QStringLiteral("kelmo"));
     QApplication::setApplicationDisplayName(QStringLiteral("栖页"));

@@ -49,7 +49,8 @@ std::expected<void, RepositoryError> makeDirectory(const QString& directory) {
 } // namespace
 
 LocalRepository::LocalRepository(const QString& directory)
-    : m_fileURL(QDir(directory).filePath(kFileName)) {}
+    : m_fileURL(QDir(directory).filePath(kFileName)),
+      m_lock(std::make_shared<DataFolderLock>(QFileInfo(m_fileURL).absolutePath())) {}
 
 std::expected<DayDocument, RepositoryError> LocalRepository::load() const {
     // Only "nothing there" counts as missing; a link that loops, a folder or anything else that
@@ -78,8 +79,15 @@ std::expected<void, RepositoryError> LocalRepository::save(const DayDocument& do
         return finite;
 
     const QByteArray bytes = DocumentCodec::encode(document);
-    if (const auto made = makeDirectory(QFileInfo(m_fileURL).absolutePath()); !made)
+    if (const auto made = makeDirectory(m_lock->folder()); !made)
         return made;
+    // A folder that did not exist when this process started is taken as it is created; one
+    // that another instance took meanwhile is not written.
+    if (m_lock->take() == DataFolderLock::State::busy) {
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法写入数据文件 %1：另一个栖页正在使用这个数据文件夹")
+                .arg(m_fileURL)));
+    }
     if (const auto written = AtomicFile::write(m_fileURL, bytes); !written) {
         return std::unexpected(RepositoryError::platform(
             QStringLiteral("无法写入数据文件 %1：%2").arg(m_fileURL, written.error())));

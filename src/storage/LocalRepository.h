@@ -1,15 +1,17 @@
 #pragma once
 
+#include "storage/DataFolderLock.h"
 #include "storage/DayDocument.h"
 #include "storage/RepositoryError.h"
 
 #include <QString>
-
 #include <expected>
+#include <memory>
 
 namespace kelmo {
 
-// Reads and rewrites "data.json" in one directory. Keeps no cache and no open file.
+// Reads and rewrites "data.json" in one directory. Keeps no cache and no open file; once it has
+// written, it holds the directory's lock (DataFolderLock) so that no other process writes there.
 class LocalRepository {
 public:
     explicit LocalRepository(const QString& directory);
@@ -21,13 +23,15 @@ public:
     // the file is left as it was.
     std::expected<DayDocument, RepositoryError> load() const;
     // Validates, encodes, creates the directory if needed and replaces the file atomically.
-    // On failure the previous file is left exactly as it was.
+    // Refuses to write into a directory that another process holds. On failure the previous
+    // file is left exactly as it was.
     std::expected<void, RepositoryError> save(const DayDocument& document) const;
 
     static std::expected<void, RepositoryError> validate(const DayDocument& document);
 
 private:
     QString m_fileURL;
+    std::shared_ptr<DataFolderLock> m_lock;
 };
 
 } // namespace kelmo

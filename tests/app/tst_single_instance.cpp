@@ -1,3 +1,6 @@
+// One instance per data folder, with real processes of the application: a second start on the
+// same folder hands over to the running one, or is refused when it cannot reach it; it never
+// becomes a second writer. Lock and socket live in a folder only the user can write.
 #include "app/LocalRequestChannel.h"
 #include "app/SingleInstance.h"
 
@@ -7,45 +10,58 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <future>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kelmo;
 
 namespace {
 
-// A private home, runtime and data folder for real processes of the built binary.
+// Any user but this one: the owner of what "another user" leaves behind.
+constexpr uid_t kStranger = 65534;
+
+// A private home, runtime and data folders for real processes of the built binary.
 struct Sandbox {
     Sandbox() {
-        for (const char* folder : {"home", "run", "config", "data", "state", "kelmo"})
+        for (const char* folder :
+             {"home", "run", "run2", "config", "data", "state", "cache", "kelmo", "other"}) {
             QDir(root.path()).mkpath(QString::fromLatin1(folder));
-        QDir(root.path()).mkpath(QStringLiteral("run"));
-        QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(path(folder),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
     }
     QString path(const char* folder) const {
         return QDir(root.path()).filePath(QString::fromLatin1(folder));
     }
-    QProcessEnvironment environment() const {
+    // `runtime` is the value of XDG_RUNTIME_DIR, or "-" to leave it unset.
+    QProcessEnvironment environment(const QString& runtime, const QString& dataFolder) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (runtime != QLatin1String("-"))
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
-        env.insert(QStringLiteral("KELMO_DATA_DIR"), path("kelmo"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        env.insert(QStringLiteral("KELMO_DATA_DIR"), dataFolder);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("KELMO_TRACE_WINDOWS"), QStringLiteral("1"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         return env;
     }
-    void start(QProcess& process) const {
-        process.setProcessEnvironment(environment());
+    void start(QProcess& process, const QString& runtime, const QString& dataFolder) const {
+        process.setProcessEnvironment(environment(runtime, dataFolder));
         process.start(QStringLiteral(KELMO_BINARY), {});
     }
-    QString name() const {
-        return QStringLiteral(KELMO_APP_ID) + QLatin1Char('-') + QString::number(getuid());
-    }
+    void start(QProcess& process) const { start(process, path("run"), path("kelmo")); }
 
     QTemporaryDir root;
 };
@@ -68,6 +84,16 @@ bool waitForLine(QProcess& process, const QByteArray& prefix, QByteArray* line, 
     return false;
 }
 
+bool launched(QProcess& process) {
+    QByteArray line;
+    return waitForLine(process, "launched", &line) &&
+           line == QByteArray("launched main-windows=1 visible=1");
+}
+
+bool finished(QProcess& process) {
+    return process.state() == QProcess::NotRunning || process.waitForFinished(20000);
+}
+
 void stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning)
         return;
@@ -78,39 +104,239 @@ void stop(QProcess& process) {
     }
 }
 
+QStringList entries(const QString& directory) {
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A socket at `path` that takes every request and answers "ok", as an impostor would; it
+// counts what it was sent.
+class ImpostorSocket {
+public:
+    explicit ImpostorSocket(const QString& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                  ::listen(m_fd, 8) == 0;
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                pollfd entry{m_fd, POLLIN, 0};
+                if (::poll(&entry, 1, 50) <= 0)
+                    continue;
+                const int connection = ::accept(m_fd, nullptr, nullptr);
+                if (connection < 0)
+                    continue;
+                char buffer[64];
+                if (::read(connection, buffer, sizeof buffer) > 0)
+                    ++m_requests;
+                (void)::write(connection, "ok\n", 3);
+                ::close(connection);
+            }
+        });
+    }
+    ~ImpostorSocket() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    bool bound() const { return m_bound; }
+    int requests() const { return m_requests; }
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_requests = 0;
+    std::thread m_thread;
+};
+
+// A second start with the sandbox's usual settings leaves at once, and `first` reopens.
+void expectHandOver(const Sandbox& sandbox, QProcess& first) {
+    QProcess second;
+    sandbox.start(second);
+    QVERIFY(finished(second));
+    QCOMPARE(second.exitCode(), 0);
+    QByteArray line;
+    QVERIFY(waitForLine(first, "reopened", &line));
+}
+
+QString socketIn(const QString& runtime, const QString& dataFolder) {
+    return QDir(runtime).filePath(SingleInstance::nameFor(dataFolder) + QStringLiteral(".socket"));
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void secondStartHandsOverToTheRunningProcess_data() {
+        QTest::addColumn<bool>("withRuntime");
+        QTest::addColumn<QString>("folder"); // inside the sandbox
+        QTest::addColumn<QString>("secondFolder");
+        QTest::newRow("runtime folder from the environment") << true << "kelmo"
+                                                             << "kelmo";
+        // As after su, ssh, cron or sudo -u.
+        QTest::newRow("no XDG_RUNTIME_DIR") << false << "kelmo"
+                                            << "kelmo";
+        QTest::newRow("the same folder through a link") << true << "kelmo"
+                                                        << "link";
+        QTest::newRow("a data folder not made yet") << true << "kelmo/new"
+                                                    << "kelmo/new";
+    }
     void secondStartHandsOverToTheRunningProcess() {
+        QFETCH(bool, withRuntime);
+        QFETCH(QString, folder);
+        QFETCH(QString, secondFolder);
         Sandbox sandbox;
+        QVERIFY(QFile::link(sandbox.path("kelmo"), sandbox.path("link")));
+        const QString runtime = withRuntime ? sandbox.path("run") : QStringLiteral("-");
+        const QString data = QDir(sandbox.root.path()).filePath(folder);
         QProcess first;
-        sandbox.start(first);
-        QByteArray line;
-        QVERIFY2(waitForLine(first, "launched", &line), first.readAllStandardError().constData());
-        QCOMPARE(line, QByteArray("launched main-windows=1 visible=1"));
+        sandbox.start(first, runtime, data);
+        QVERIFY2(launched(first), first.readAllStandardError().constData());
 
         QProcess second;
-        sandbox.start(second);
-        if (second.state() != QProcess::NotRunning)
-            QVERIFY(second.waitForFinished(10000));
+        sandbox.start(second, runtime, QDir(sandbox.root.path()).filePath(secondFolder));
+        QVERIFY(finished(second));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         // It left without opening a window of its own.
         QVERIFY(!second.readAllStandardOutput().contains("launched"));
 
         // The running one took the request and still has its one visible window.
+        QByteArray line;
         QVERIFY(waitForLine(first, "reopened", &line));
         QCOMPARE(line, QByteArray("reopened main-windows=1 visible=1"));
         QCOMPARE(first.state(), QProcess::Running);
+        // Starting creates no data folder, nor anything in one.
+        QCOMPARE(entries(sandbox.path("kelmo")), QStringList());
+        stop(first);
+    }
+
+    void aStartThatCannotReachTheOwnerIsRefused_data() {
+        QTest::addColumn<QString>("secondRuntime"); // "-": unset
+        QTest::newRow("another runtime folder") << "run2";
+        QTest::newRow("no XDG_RUNTIME_DIR") << "-";
+    }
+    // Another login session of the same user, or a start without the session's variables:
+    // the running instance is out of reach, and the folder is its.
+    void aStartThatCannotReachTheOwnerIsRefused() {
+        QFETCH(QString, secondRuntime);
+        Sandbox sandbox;
+        QVERIFY(writeFile(sandbox.path("kelmo") + QStringLiteral("/data.json"),
+                          R"({"items":[],"schema":1})"));
+        QProcess first;
+        sandbox.start(first);
+        QVERIFY2(launched(first), first.readAllStandardError().constData());
+
+        QProcess second;
+        sandbox.start(second,
+                      secondRuntime == QLatin1String("-") ? secondRuntime : sandbox.path("run2"),
+                      sandbox.path("kelmo"));
+        QVERIFY(finished(second));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(!second.readAllStandardOutput().contains("launched"));
+        const QString said = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("栖页已在这个数据文件夹上打开")), qPrintable(said));
+        QVERIFY2(said.contains(sandbox.path("kelmo")), qPrintable(said));
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(entries(sandbox.path("kelmo")), QStringList{"data.json"});
+        stop(first);
+    }
+
+    // Each data folder is its own instance, as each is its own file of dates.
+    void differentDataFoldersRunSideBySide() {
+        Sandbox sandbox;
+        QProcess first;
+        QProcess second;
+        sandbox.start(first, sandbox.path("run"), sandbox.path("kelmo"));
+        QVERIFY2(launched(first), first.readAllStandardError().constData());
+        sandbox.start(second, sandbox.path("run"), sandbox.path("other"));
+        QVERIFY2(launched(second), second.readAllStandardError().constData());
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(second);
+        stop(first);
+    }
+
+    void runtimeFoldersThatAreNotTheUsersAreNotUsed_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("another user's folder with a socket that answers") << "stranger";
+        QTest::newRow("a folder others may write") << "shared";
+        QTest::newRow("a file") << "file";
+        QTest::newRow("nothing there") << "missing";
+    }
+    // What another user can plant never stops a start nor swallows its request.
+    void runtimeFoldersThatAreNotTheUsersAreNotUsed() {
+        QFETCH(QString, shape);
+        Sandbox sandbox;
+        const QString runtime = sandbox.path("run");
+        std::unique_ptr<ImpostorSocket> impostor;
+        int heldLock = -1;
+        if (shape == QLatin1String("stranger")) {
+            if (::getuid() != 0)
+                QSKIP("making files of another user needs root");
+            impostor = std::make_unique<ImpostorSocket>(socketIn(runtime, sandbox.path("kelmo")));
+            QVERIFY(impostor->bound());
+            const QString lock = QDir(runtime).filePath(
+                SingleInstance::nameFor(sandbox.path("kelmo")) + QStringLiteral(".lock"));
+            heldLock = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT, 0644);
+            QVERIFY(heldLock >= 0 && ::flock(heldLock, LOCK_EX) == 0);
+            for (const QString& path : {runtime, socketIn(runtime, sandbox.path("kelmo")), lock})
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), kStranger, kStranger), 0);
+            QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
+        } else if (shape == QLatin1String("shared")) {
+            QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0777), 0);
+        } else if (shape == QLatin1String("file")) {
+            QVERIFY(QDir(runtime).removeRecursively() && writeFile(runtime, "x"));
+        } else {
+            QVERIFY(QDir(runtime).removeRecursively());
+        }
+        const QStringList before = entries(runtime);
+
+        QProcess first;
+        sandbox.start(first);
+        QVERIFY2(launched(first), first.readAllStandardError().constData());
+        expectHandOver(sandbox, first);
+        if (QTest::currentTestFailed())
+            return stop(first);
+        if (impostor)
+            QCOMPARE(impostor->requests(), 0);
+        QCOMPARE(entries(runtime), before);
+        stop(first);
+        if (heldLock >= 0)
+            ::close(heldLock);
+    }
+
+    // A lock file and a socket left by an instance that was killed: the next start is the
+    // instance, and a start after it reaches it.
+    void leftoversOfAKilledInstanceDoNotBlock() {
+        Sandbox sandbox;
+        const QString name = SingleInstance::nameFor(sandbox.path("kelmo"));
+        QVERIFY(writeFile(QDir(sandbox.path("run")).filePath(name + QStringLiteral(".lock")), ""));
+        {
+            // A socket nobody listens on any more.
+            ImpostorSocket dead(socketIn(sandbox.path("run"), sandbox.path("kelmo")));
+            QVERIFY(dead.bound());
+        }
+        QProcess first;
+        sandbox.start(first);
+        QVERIFY2(launched(first), first.readAllStandardError().constData());
+        expectHandOver(sandbox, first);
         stop(first);
     }
 
     void aRealSecondStartReachesAnInstanceInProcess() {
         Sandbox sandbox;
-        SingleInstance primary(sandbox.path("run"), sandbox.name());
+        SingleInstance primary(sandbox.path("kelmo"), {sandbox.path("run")});
         QCOMPARE(primary.claim(), SingleInstance::Role::primary);
         QVERIFY(primary.listen());
         QSignalSpy reopened(&primary, &SingleInstance::reopenRequested);
@@ -118,8 +344,7 @@ private Q_SLOTS:
         QProcess second;
         sandbox.start(second);
         QTRY_COMPARE_WITH_TIMEOUT(reopened.size(), 1, 10000);
-        if (second.state() != QProcess::NotRunning)
-            QVERIFY(second.waitForFinished(10000));
+        QVERIFY(finished(second));
         QCOMPARE(second.exitCode(), 0);
     }
 
@@ -135,7 +360,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, request);
         QFETCH(bool, answered);
         Sandbox sandbox;
-        SingleInstance primary(sandbox.path("run"), sandbox.name());
+        SingleInstance primary(sandbox.path("kelmo"), {sandbox.path("run")});
         QCOMPARE(primary.claim(), SingleInstance::Role::primary);
         QVERIFY(primary.listen());
         // Only the user may reach the socket.
@@ -145,24 +370,27 @@ private Q_SLOTS:
         QSignalSpy reopened(&primary, &SingleInstance::reopenRequested);
 
         // The client blocks, so it runs beside the event loop that serves it.
-        std::future<bool> reply = std::async(std::launch::async, [&] {
+        std::future<RequestOutcome> reply = std::async(std::launch::async, [&] {
             return sendLocalRequest(primary.socketPath(), request, "ok\n", 1500);
         });
         QTRY_VERIFY_WITH_TIMEOUT(
             reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
-        QCOMPARE(reply.get(), answered);
+        QCOMPARE(reply.get(), answered ? RequestOutcome::answered : RequestOutcome::noAnswer);
         QCOMPARE(reopened.size(), answered ? 1 : 0);
     }
 
-    void aStaleSocketFromACrashDoesNotBlockTheNextStart() {
+    // A socket that is not the user's own gets no request, whatever it would answer.
+    void anotherUsersSocketIsNotSpokenTo() {
+        if (::getuid() != 0)
+            QSKIP("making files of another user needs root");
         Sandbox sandbox;
-        SingleInstance instance(sandbox.path("run"), sandbox.name());
-        // A socket file nobody listens on, as a killed instance leaves it.
-        QFile stale(instance.socketPath());
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.close();
-        QCOMPARE(instance.claim(), SingleInstance::Role::primary);
-        QVERIFY(instance.listen());
+        const QString path = sandbox.path("run") + QStringLiteral("/planted.socket");
+        ImpostorSocket impostor(path);
+        QVERIFY(impostor.bound());
+        QCOMPARE(sendLocalRequest(path, "reopen\n", "ok\n", 1500), RequestOutcome::answered);
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), kStranger, kStranger), 0);
+        QCOMPARE(sendLocalRequest(path, "reopen\n", "ok\n", 1500), RequestOutcome::stranger);
+        QCOMPARE(impostor.requests(), 1);
     }
 };
 
