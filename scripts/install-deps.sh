@@ -9,6 +9,8 @@ packages=(
   # Qt 6 (Core, Gui, Widgets, DBus, Test) and its platform plugins (xcb, offscreen)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 qt6-svg-dev libfontconfig-dev
   libgl-dev libxkbcommon-dev libicu-dev
+  # the toolkit's own texts (text field menus, dialog buttons, the calendar) in Chinese
+  qt6-translations-l10n
   # fonts: Simplified Chinese faces and the icon font
   fonts-noto-cjk fonts-noto-cjk-extra fonts-material-design-icons-iconfont
   # a session bus for the notification tests

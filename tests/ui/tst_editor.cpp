@@ -8,7 +8,9 @@
 #include "ui/editor/SegmentedControl.h"
 #include "ui/style/Ink.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -16,10 +18,14 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace kelmo;
@@ -181,6 +187,52 @@ private Q_SLOTS:
         f.open(makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1931, 11, 5)));
         QLocale::setDefault(QLocale::c());
         QCOMPARE(f.dateField()->text(), QStringLiteral("1931年11月5日"));
+    }
+
+    void datePopupReadsYearThenMonth() {
+        EditorFixture f;
+        f.open(makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1996, 12, 16)));
+        QDateEdit* field = f.dateField();
+        QVERIFY(QTest::qWaitForWindowExposed(f.host.get()));
+        // The arrow at the field's right end opens the calendar.
+        QTest::mouseClick(field, Qt::LeftButton, {},
+                          QPoint(field->width() - 6, field->height() / 2));
+        QCalendarWidget* calendar = field->calendarWidget();
+        QVERIFY(QTest::qWaitForWindowExposed(calendar->window()));
+        auto* year = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+        auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(year && month);
+        const auto header = [&] {
+            return year->text() + month->text();
+        };
+        QCOMPARE(header(), QStringLiteral("1996年12月"));
+        QVERIFY(year->geometry().right() < month->geometry().left());
+
+        calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"))->click();
+        QCOMPARE(header(), QStringLiteral("1997年1月"));
+        QStringList months;
+        for (QAction* action : month->menu()->actions())
+            months << action->text();
+        QCOMPARE(months.first(), QStringLiteral("1月"));
+        QCOMPARE(months.last(), QStringLiteral("12月"));
+        month->menu()->actions().at(2)->trigger();
+        QCOMPARE(header(), QStringLiteral("1997年3月"));
+        // Typing a year, also the one shown, keeps the unit.
+        auto* yearEdit = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+        for (int typed : {1997, 2001}) {
+            year->click();
+            yearEdit->setValue(typed);
+            Q_EMIT yearEdit->editingFinished();
+            QCOMPARE(header(), QStringLiteral("%1年3月").arg(typed));
+        }
+
+        // Weekends in the text colour of every other day, not the toolkit's red.
+        auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        const QColor text = days->palette().color(QPalette::Text);
+        for (int column = 0; column < 7; ++column)
+            QCOMPARE(days->model()->index(2, column).data(Qt::ForegroundRole).value<QColor>(),
+                     text);
+        calendar->window()->close();
     }
 
     void taskWithoutDaySavesNoDayAndNoReminder() {

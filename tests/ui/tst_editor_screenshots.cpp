@@ -9,8 +9,11 @@
 #include "ui/style/ApplicationLook.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -81,6 +84,55 @@ private Q_SLOTS:
             QDir(qEnvironmentVariable("KELMO_SCREENSHOT_DIR"))
                 .filePath(QStringLiteral("editor-%1-%2.png").arg(scene, dark ? "dark" : "light"));
         QVERIFY(editor->grab().save(path));
+        ui::setEffectiveAppearance(ui::Appearance::light);
+    }
+
+    // The toolkit's own pop-ups inside the editor: the date field's calendar and the context
+    // menu of a text field.
+    void popups_data() {
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<bool>("dark");
+        for (const char* popup : {"date-popup", "text-menu"}) {
+            QTest::newRow(QByteArray(popup).append("-light"))
+                << QString::fromLatin1(popup) << false;
+            QTest::newRow(QByteArray(popup).append("-dark")) << QString::fromLatin1(popup) << true;
+        }
+    }
+    void popups() {
+        QFETCH(QString, popup);
+        QFETCH(bool, dark);
+        ui::setEffectiveAppearance(dark ? ui::Appearance::dark : ui::Appearance::light);
+        StateFixture fixture;
+        AppState state(fixture.services());
+        DayItem item = makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1996, 12, 16));
+        ItemEditor editor(state, item);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+        QWidget* shown = nullptr;
+        std::unique_ptr<QMenu> menu;
+        if (popup == QLatin1String("date-popup")) {
+            auto* field = editor.findChild<QDateEdit*>(QStringLiteral("dateField"));
+            QVERIFY(field);
+            // The arrow at the field's right end opens the calendar.
+            QTest::mouseClick(field, Qt::LeftButton, {},
+                              QPoint(field->width() - 6, field->height() / 2));
+            shown = field->calendarWidget()->window();
+        } else {
+            auto* field = editor.findChild<QLineEdit*>(QStringLiteral("titleField"));
+            QVERIFY(field);
+            field->selectAll();
+            menu.reset(field->createStandardContextMenu());
+            menu->popup(field->mapToGlobal(QPoint(20, 20)));
+            shown = menu.get();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QCoreApplication::processEvents();
+        const QString path =
+            QDir(qEnvironmentVariable("KELMO_SCREENSHOT_DIR"))
+                .filePath(QStringLiteral("editor-%1-%2.png").arg(popup, dark ? "dark" : "light"));
+        QVERIFY(shown->grab().save(path));
+        shown->close();
         ui::setEffectiveAppearance(ui::Appearance::light);
     }
 };

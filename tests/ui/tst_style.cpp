@@ -1,12 +1,20 @@
 #include "support/SymbolInk.h"
 #include "ui/style/Appearance.h"
 #include "ui/style/Ink.h"
+#include "ui/style/KelmoStyle.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/TintLabel.h"
+#include "ui/style/ToolkitTexts.h"
 #include "ui/style/Typography.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kelmo::ui;
@@ -146,6 +154,56 @@ private Q_SLOTS:
                                     .arg(ink.center().x())
                                     .arg(ink.center().y())));
             QVERIFY(std::abs(ink.width() - pixels * 5 / 6) <= 2);
+        }
+    }
+
+    // Whatever the language the user runs in (the tests run in C.UTF-8).
+    void toolkitTextsAreChinese() {
+        QVERIFY(installToolkitTexts());
+        QLineEdit field(QStringLiteral("栖页"));
+        const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList entries;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                entries << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+        QCOMPARE(entries, (QStringList{"撤消(&U)", "重做(&R)", "剪切(&T)", "复制(&C)", "粘贴(&P)",
+                                       "删除", "全选"}));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    }
+
+    // The date field's calendar draws its arrows from the icon font in the page colour, on the
+    // bar in the accent colour; Fusion's are green pictures.
+    void calendarArrowsAreSymbolsInThePageColour_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
+    }
+    void calendarArrowsAreSymbolsInThePageColour() {
+        QFETCH(bool, dark);
+        QVERIFY(Symbols::load());
+        setEffectiveAppearance(dark ? Appearance::dark : Appearance::light);
+        KelmoStyle style;
+        for (const auto arrow : {QStyle::SP_ArrowLeft, QStyle::SP_ArrowRight}) {
+            const QImage image = style.standardIcon(arrow).pixmap(16, 16).toImage().convertToFormat(
+                QImage::Format_ARGB32);
+            int inked = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() < 160)
+                        continue;
+                    ++inked;
+                    const QColor page = Ink::page();
+                    QVERIFY2(std::abs(pixel.red() - page.red()) <= 3 &&
+                                 std::abs(pixel.green() - page.green()) <= 3 &&
+                                 std::abs(pixel.blue() - page.blue()) <= 3,
+                             qPrintable(pixel.name()));
+                }
+            }
+            QVERIFY(inked > 4);
         }
     }
 };

@@ -3,6 +3,7 @@
 #include "model/DayLogic.h"
 #include "state/AppState.h"
 #include "ui/StateObserver.h"
+#include "ui/editor/CalendarPopupLook.h"
 #include "ui/editor/CompositionGuard.h"
 #include "ui/editor/DisclosureSection.h"
 #include "ui/editor/EditorTexts.h"
@@ -181,6 +182,7 @@ QWidget* ItemEditor::buildDateRow() {
     m_dateField->setCalendarPopup(true);
     m_dateField->calendarWidget()->setLocale(chineseLocale());
     m_dateField->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    CalendarPopupLook::apply(m_dateField->calendarWidget());
     m_dateField->setFont(Type::system(13));
     m_dateField->setMinimumWidth(150);
     m_dateField->setDate(initialDate(m_draft, m_state));

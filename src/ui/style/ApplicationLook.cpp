@@ -2,6 +2,7 @@
 
 #include "ui/style/KelmoStyle.h"
 #include "ui/style/Symbols.h"
+#include "ui/style/ToolkitTexts.h"
 #include "ui/style/Typography.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ void installApplicationLook() {
     QApplication::setStyle(new KelmoStyle);
     Type::applyToApplication();
     Symbols::load();
+    installToolkitTexts();
 }
 
 } // namespace kelmo::ui

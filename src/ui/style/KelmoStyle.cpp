@@ -4,8 +4,23 @@
 #include "ui/style/SymbolIconEngine.h"
 
 #include <QStyleFactory>
+#include <QStyleOptionToolButton>
 
 namespace kelmo::ui {
+
+namespace {
+// The month button of the date field's calendar opens its menu on a click like a plain button;
+// the menu arrow Fusion draws in its corner would stand between "1996年" and "12月".
+bool isCalendarMonthButton(const QWidget* widget) {
+    return widget && widget->objectName() == QLatin1String("qt_calendar_monthbutton");
+}
+
+QStyleOptionToolButton withoutMenuArrow(const QStyleOption* option) {
+    QStyleOptionToolButton plain = *qstyleoption_cast<const QStyleOptionToolButton*>(option);
+    plain.features &= ~QStyleOptionToolButton::HasMenu;
+    return plain;
+}
+} // namespace
 
 KelmoStyle::KelmoStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
@@ -17,9 +32,36 @@ QIcon KelmoStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
         return QIcon(new SymbolIconEngine(QStringLiteral("chevron.right"), &Ink::secondary));
     case SP_ToolBarVerticalExtensionButton:
         return QIcon(new SymbolIconEngine(QStringLiteral("ellipsis"), &Ink::secondary));
+    // The date field calendar's month arrows (green pictures in Fusion), on the calendar's bar
+    // in the accent colour, so drawn in the page's colour like the bar's texts.
+    case SP_ArrowLeft:
+        return QIcon(new SymbolIconEngine(QStringLiteral("chevron.left"), &Ink::page));
+    case SP_ArrowRight:
+        return QIcon(new SymbolIconEngine(QStringLiteral("chevron.right"), &Ink::page));
     default:
         return QProxyStyle::standardIcon(icon, option, widget);
     }
+}
+
+void KelmoStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                    QPainter* painter, const QWidget* widget) const {
+    if (control == CC_ToolButton && isCalendarMonthButton(widget) &&
+        qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+        const QStyleOptionToolButton plain = withoutMenuArrow(option);
+        QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QSize KelmoStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                   const QWidget* widget) const {
+    if (type == CT_ToolButton && isCalendarMonthButton(widget) &&
+        qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+        const QStyleOptionToolButton plain = withoutMenuArrow(option);
+        return QProxyStyle::sizeFromContents(type, &plain, size, widget);
+    }
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
 } // namespace kelmo::ui
