@@ -11,6 +11,8 @@ packages=(
   libgl-dev libxkbcommon-dev libicu-dev
   # the toolkit's own texts (text field menus, dialog buttons, the calendar) in Chinese
   qt6-translations-l10n
+  # iCalendar files (import and export), and a second reader of them for the tests
+  libical-dev python3-icalendar
   # fonts: Simplified Chinese faces and the icon font
   fonts-noto-cjk fonts-noto-cjk-extra fonts-material-design-icons-iconfont
   # a session bus for the notification tests

@@ -1,8 +1,10 @@
 #include "app/MainWindow.h"
 
 #include "app/ActivationWatcher.h"
+#include "app/CalendarFileCommands.h"
 #include "app/DayChangeWatcher.h"
 #include "state/AppState.h"
+#include "ui/StateObserver.h"
 #include "ui/main/ContentView.h"
 
 #include <QAction>
@@ -21,7 +23,11 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     m_content->setMinimumSize(minimumContentSize());
     setCentralWidget(m_content);
     connect(m_content, &ui::ContentView::settingsRequested, this, &MainWindow::settingsRequested);
+    m_calendarFiles = new CalendarFileCommands(state, this);
     buildMenus();
+    new ui::StateObserver(
+        state, [this] { syncActions(); }, this);
+    syncActions();
 
     // Both hooks belong to the content: they live and die with this window.
     auto* dayWatcher = new DayChangeWatcher(state, m_content);
@@ -35,6 +41,11 @@ void MainWindow::buildMenus() {
     m_newTask = file->addAction(QStringLiteral("新建小事"), this,
                                 [this] { m_state.newItem(ItemKind::task); });
     m_newTask->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    file->addSeparator();
+    m_import = file->addAction(QStringLiteral("导入日历文件…"), m_calendarFiles,
+                               &CalendarFileCommands::importWithDialog);
+    m_export = file->addAction(QStringLiteral("导出为日历文件…"), m_calendarFiles,
+                               &CalendarFileCommands::exportWithDialog);
     file->addSeparator();
     m_settings = file->addAction(QStringLiteral("设置…"), this, &MainWindow::settingsRequested);
     m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -51,6 +62,12 @@ void MainWindow::buildMenus() {
                                         [this] { m_state.newItem(ItemKind::birthday); });
     m_newAnniversary = schedule->addAction(QStringLiteral("新建纪念日"), this,
                                            [this] { m_state.newItem(ItemKind::anniversary); });
+}
+
+// A read-only run has nothing to export (the unreadable file is not loaded) and may not write.
+void MainWindow::syncActions() {
+    m_import->setEnabled(m_state.canWrite());
+    m_export->setEnabled(m_state.canWrite());
 }
 
 void MainWindow::placeForFirstShow() {

@@ -7,6 +7,7 @@ class QAction;
 namespace kelmo {
 
 class AppState;
+class CalendarFileCommands;
 
 namespace ui {
 class ContentView;
@@ -26,6 +27,9 @@ public:
     QAction* todayAction() const { return m_today; }
     QAction* newBirthdayAction() const { return m_newBirthday; }
     QAction* newAnniversaryAction() const { return m_newAnniversary; }
+    QAction* importAction() const { return m_import; }
+    QAction* exportAction() const { return m_export; }
+    CalendarFileCommands* calendarFiles() const { return m_calendarFiles; }
 
     // The content's size when the window first opens, and its least size.
     static QSize defaultContentSize() { return {1160, 800}; }
@@ -40,6 +44,7 @@ Q_SIGNALS:
 
 private:
     void buildMenus();
+    void syncActions();
 
     AppState& m_state;
     ui::ContentView* m_content = nullptr;
@@ -49,6 +54,9 @@ private:
     QAction* m_today = nullptr;
     QAction* m_newBirthday = nullptr;
     QAction* m_newAnniversary = nullptr;
+    QAction* m_import = nullptr;
+    QAction* m_export = nullptr;
+    CalendarFileCommands* m_calendarFiles = nullptr;
 };
 
 } // namespace kelmo

@@ -1,4 +1,5 @@
 #include "app/AppIcon.h"
+#include "app/ExportCommand.h"
 #include "app/FirstPaintProbe.h"
 #include "app/FontConfigWarmUp.h"
 #include "app/KelmoApp.h"
@@ -37,6 +38,10 @@ void traceWindows(const char* event) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Writing a calendar file only reads the data folder: no window, no instance to reach.
+    if (kelmo::isExportCommand(argc, argv))
+        return kelmo::runExportCommand(argc, argv);
+
     QElapsedTimer sinceStart;
     sinceStart.start();
 

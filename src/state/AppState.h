@@ -74,6 +74,10 @@ public:
     void toggleImportant(const DayItem& item);
     void toggleCompleted(const DayItem& item);
     void notify(const QString& message);
+    // Stores new items (an import) with one write, as `save` stores one: every item is trimmed,
+    // stamped and validated, and nothing is written unless all of them pass. Shows how many
+    // were added. An item whose id is already taken fails the whole batch.
+    bool addItems(const QList<DayItem>& items);
 
     // Browsing.
     void moveMonth(int months);

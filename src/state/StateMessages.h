@@ -14,6 +14,12 @@ inline QString saveFailed() {
 inline QString removeFailed() {
     return QStringLiteral("删除未完成，原记录已保留。");
 }
+inline QString importFailed() {
+    return QStringLiteral("导入未完成，原记录已保留。");
+}
+inline QString imported(qsizetype count) {
+    return QStringLiteral("已导入 %1 项").arg(count);
+}
 inline QString removed() {
     return QStringLiteral("已删除");
 }

@@ -13,7 +13,8 @@ from pathlib import Path
 # Loaded by name at run time or linked; a fresh machine must get each of them from apt.
 REQUIRED_DEPENDS = [
     "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6dbus6", "libqt6svg6",
-    "qt6-qpa-plugins", "qt6-translations-l10n", "fonts-noto-cjk", "fonts-material-design-icons-iconfont", "dbus",
+    "qt6-qpa-plugins", "qt6-translations-l10n", "libical3", "fonts-noto-cjk",
+    "fonts-material-design-icons-iconfont", "dbus",
 ]
 
 

@@ -1,0 +1,176 @@
+#include "storage/ical/CalendarExport.h"
+
+#include "storage/ical/IcalHandle.h"
+#include "storage/ical/IcalVocabulary.h"
+
+#include <QDate>
+#include <cmath>
+#include <optional>
+
+namespace kelmo::CalendarExport {
+
+namespace {
+
+using namespace ical;
+
+// RFC 5545 text may hold no control characters other than the tab and the line break, which
+// libical escapes. A carriage return is folded into the line break it belongs to.
+QByteArray textValue(const QString& text) {
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                continue;
+            clean.append(u'\n');
+        } else if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0x7f) {
+            continue;
+        } else {
+            clean.append(c);
+        }
+    }
+    return clean.toUtf8();
+}
+
+icaltimetype dateValue(QDate date) {
+    icaltimetype value = icaltime_null_date();
+    value.year = date.year();
+    value.month = date.month();
+    value.day = date.day();
+    return value;
+}
+
+// The instant in UTC, to the second; nothing for an instant outside the years iCalendar
+// can write.
+std::optional<icaltimetype> utcValue(Timestamp timestamp) {
+    if (!std::isfinite(timestamp))
+        return std::nullopt;
+    const double unixSeconds = std::floor(timestamp) + double(kReferenceDateUnixSeconds);
+    // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z.
+    if (unixSeconds < -62135596800.0 || unixSeconds > 253402300799.0)
+        return std::nullopt;
+    return icaltime_from_timet_with_zone(time_t(unixSeconds), 0, icaltimezone_get_utc_timezone());
+}
+
+icalproperty* xProperty(const char* name, const QByteArray& value) {
+    icalproperty* property = icalproperty_new_x(value.constData());
+    icalproperty_set_x_name(property, name);
+    return property;
+}
+
+// 09:00 of the day: nine hours after the start of an all-day event, or after a to-do's due
+// date, which is the moment its alarm is related to.
+icalcomponent* morningAlarm(const QByteArray& title, bool relatedToDue) {
+    icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+    icalcomponent_add_property(alarm, icalproperty_new_description(title.constData()));
+    icaltriggertype trigger{};
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_from_int(9 * 60 * 60);
+    icalproperty* property = icalproperty_new_trigger(trigger);
+    if (relatedToDue)
+        icalproperty_add_parameter(property, icalparameter_new_related(ICAL_RELATED_END));
+    icalcomponent_add_property(alarm, property);
+    return alarm;
+}
+
+// Every year on the month and day of `date`. 29 February falls on the last day of February,
+// so that common years show it on the 28th, as this application does; a plain yearly rule
+// would skip those years altogether.
+icalrecurrencetype yearlyRule(QDate date) {
+    icalrecurrencetype rule;
+    icalrecurrencetype_clear(&rule);
+    rule.freq = ICAL_YEARLY_RECURRENCE;
+    if (date.month() == 2 && date.day() == 29) {
+        rule.by_month[0] = 2;
+        rule.by_month[1] = ICAL_RECURRENCE_ARRAY_MAX;
+        rule.by_month_day[0] = -1;
+        rule.by_month_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
+    }
+    return rule;
+}
+
+void addCommon(icalcomponent* component, const DayItem& item, const QByteArray& title) {
+    icalcomponent_add_property(component, icalproperty_new_uid(uuidText(item.id).toUtf8()));
+    // Without a METHOD, DTSTAMP is when the item was last changed: the file stays the same
+    // for the same items.
+    const icaltimetype epoch = icaltime_from_timet_with_zone(kReferenceDateUnixSeconds, 0,
+                                                             icaltimezone_get_utc_timezone());
+    icalcomponent_add_property(component,
+                               icalproperty_new_dtstamp(utcValue(item.updatedAt).value_or(epoch)));
+    if (const auto created = utcValue(item.createdAt))
+        icalcomponent_add_property(component, icalproperty_new_created(*created));
+    if (const auto modified = utcValue(item.updatedAt))
+        icalcomponent_add_property(component, icalproperty_new_lastmodified(*modified));
+    icalcomponent_add_property(component, icalproperty_new_summary(title.constData()));
+    if (!item.note.isEmpty()) {
+        icalcomponent_add_property(component,
+                                   icalproperty_new_description(textValue(item.note).constData()));
+    }
+    icalcomponent_add_property(component,
+                               icalproperty_new_categories(categoryOf(item.kind).toUtf8()));
+    if (item.important)
+        icalcomponent_add_property(component, icalproperty_new_priority(1));
+}
+
+icalcomponent* yearlyEvent(const DayItem& item, QDate date) {
+    const QByteArray title = textValue(item.title);
+    icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    addCommon(event, item, title);
+    icalcomponent_add_property(event, icalproperty_new_dtstart(dateValue(date)));
+    // An end date as well: some calendars take an all-day event without one for an instant.
+    if (const QDate next = date.addDays(1); next.year() <= 9999)
+        icalcomponent_add_property(event, icalproperty_new_dtend(dateValue(next)));
+    icalcomponent_add_property(event, icalproperty_new_rrule(yearlyRule(date)));
+    // A birthday keeps no one busy.
+    icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+    if (item.remind)
+        icalcomponent_add_component(event, morningAlarm(title, false));
+    return event;
+}
+
+icalcomponent* todo(const DayItem& item, std::optional<QDate> date) {
+    const QByteArray title = textValue(item.title);
+    icalcomponent* todo = icalcomponent_new(ICAL_VTODO_COMPONENT);
+    addCommon(todo, item, title);
+    if (date)
+        icalcomponent_add_property(todo, icalproperty_new_due(dateValue(*date)));
+    if (item.completedAt) {
+        icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));
+        if (const auto completed = utcValue(*item.completedAt))
+            icalcomponent_add_property(todo, icalproperty_new_completed(*completed));
+    } else {
+        icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
+    }
+    if (item.remind && date)
+        icalcomponent_add_component(todo, morningAlarm(title, true));
+    return todo;
+}
+
+} // namespace
+
+QByteArray encode(const QList<DayItem>& items) {
+    ComponentHandle calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar.get(),
+                               icalproperty_new_prodid("-//Kelmo//Kelmo " KELMO_VERSION "//ZH"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+    // The name calendars give the imported collection.
+    icalcomponent_add_property(calendar.get(), xProperty("X-WR-CALNAME", QByteArray("栖页")));
+
+    for (const DayItem& item : items) {
+        const std::optional<QDate> date =
+            item.day ? item.day->gregorianDate() : std::optional<QDate>();
+        if (item.kind == ItemKind::task) {
+            icalcomponent_add_component(calendar.get(), todo(item, date));
+        } else if (date) {
+            icalcomponent_add_component(calendar.get(), yearlyEvent(item, *date));
+        }
+    }
+
+    const BufferHandle text(icalcomponent_as_ical_string_r(calendar.get()));
+    return QByteArray(text.get());
+}
+
+} // namespace kelmo::CalendarExport

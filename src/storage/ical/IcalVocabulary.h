@@ -1,0 +1,25 @@
+#pragma once
+
+#include "model/ItemKind.h"
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// The words both directions of the calendar-file interchange agree on.
+namespace kelmo::ical {
+
+// The category written for each kind: the kind's own title, so that other calendars show it
+// in the user's language.
+QString categoryOf(ItemKind kind);
+// The kind a category names, in Chinese or English ("生日", "birthday", "纪念日"...), or
+// nothing.
+std::optional<ItemKind> kindOfCategory(QStringView category);
+// Whether a title says it is a birthday ("生日", "birthday").
+bool namesBirthday(QStringView title);
+
+// Properties of our own, kept by other calendars and read back by our import.
+inline constexpr const char* kCalendarProperty = "X-KELMO-CALENDAR";
+inline constexpr const char* kStoredDayProperty = "X-KELMO-DAY";
+
+} // namespace kelmo::ical

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/DayItem.h"
+#include "storage/ical/CalendarImport.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+namespace kelmo {
+
+// What importing a calendar file would add to the items already stored. An entry is a
+// duplicate when an item with its identifier already exists, or one with the same title and
+// day, counting the entries before it in the file as existing too.
+class ImportPlan {
+public:
+    ImportPlan(const QList<DayItem>& existing, CalendarImport::Result read);
+
+    struct Row {
+        CalendarImport::Entry entry;
+        bool duplicate = false;
+    };
+    const QList<Row>& rows() const { return m_rows; }
+
+    qsizetype skipped() const { return m_skipped; }
+    qsizetype duplicates() const { return m_duplicates; }
+
+    // What would be added, with or without the duplicates.
+    qsizetype count(ItemKind kind, bool withDuplicates) const;
+    qsizetype total(bool withDuplicates) const;
+    // The shortened titles as they will be stored, in file order.
+    QStringList shortenedTitles(bool withDuplicates) const;
+    qsizetype shortenedNotes(bool withDuplicates) const;
+
+    // The items to store, in file order. A duplicate kept whose identifier is taken gets a new
+    // one, since no two items may share one.
+    QList<DayItem> items(bool withDuplicates) const;
+
+private:
+    bool included(const Row& row, bool withDuplicates) const {
+        return withDuplicates || !row.duplicate;
+    }
+
+    QList<Row> m_rows;
+    qsizetype m_skipped = 0;
+    qsizetype m_duplicates = 0;
+    QSet<QUuid> m_existingIds;
+};
+
+} // namespace kelmo
