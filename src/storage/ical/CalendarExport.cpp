@@ -33,22 +33,23 @@ QByteArray textValue(const QString& text) {
     return clean.toUtf8();
 }
 
-icaltimetype dateValue(QDate date) {
-    icaltimetype value = icaltime_null_date();
-    value.year = date.year();
-    value.month = date.month();
-    value.day = date.day();
-    return value;
+// Made from its text: libical's typed constructors refuse years after 3000, which a stored
+// day may have.
+icalproperty* dateProperty(icalproperty_kind kind, QDate date) {
+    icalproperty* property = icalproperty_new(kind);
+    const QByteArray text = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    icalproperty_set_value(property, icalvalue_new_from_string(ICAL_DATE_VALUE, text.constData()));
+    return property;
 }
 
-// The instant in UTC, to the second; nothing for an instant outside the years iCalendar
-// can write.
+// The instant in UTC, to the second; nothing for an instant outside the years libical
+// writes (1 to 3000).
 std::optional<icaltimetype> utcValue(Timestamp timestamp) {
     if (!std::isfinite(timestamp))
         return std::nullopt;
     const double unixSeconds = std::floor(timestamp) + double(kReferenceDateUnixSeconds);
-    // 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z.
-    if (unixSeconds < -62135596800.0 || unixSeconds > 253402300799.0)
+    // 0001-01-01T00:00:00Z and 3000-12-31T23:59:59Z.
+    if (unixSeconds < -62135596800.0 || unixSeconds > 32535215999.0)
         return std::nullopt;
     return icaltime_from_timet_with_zone(time_t(unixSeconds), 0, icaltimezone_get_utc_timezone());
 }
@@ -118,10 +119,10 @@ icalcomponent* yearlyEvent(const DayItem& item, QDate date) {
     const QByteArray title = textValue(item.title);
     icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
     addCommon(event, item, title);
-    icalcomponent_add_property(event, icalproperty_new_dtstart(dateValue(date)));
+    icalcomponent_add_property(event, dateProperty(ICAL_DTSTART_PROPERTY, date));
     // An end date as well: some calendars take an all-day event without one for an instant.
     if (const QDate next = date.addDays(1); next.year() <= 9999)
-        icalcomponent_add_property(event, icalproperty_new_dtend(dateValue(next)));
+        icalcomponent_add_property(event, dateProperty(ICAL_DTEND_PROPERTY, next));
     icalcomponent_add_property(event, icalproperty_new_rrule(yearlyRule(date)));
     // A birthday keeps no one busy.
     icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
@@ -135,7 +136,7 @@ icalcomponent* todo(const DayItem& item, std::optional<QDate> date) {
     icalcomponent* todo = icalcomponent_new(ICAL_VTODO_COMPONENT);
     addCommon(todo, item, title);
     if (date)
-        icalcomponent_add_property(todo, icalproperty_new_due(dateValue(*date)));
+        icalcomponent_add_property(todo, dateProperty(ICAL_DUE_PROPERTY, *date));
     if (item.completedAt) {
         icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));
         if (const auto completed = utcValue(*item.completedAt))

@@ -12,20 +12,19 @@ QString titleAndDay(const DayItem& item) {
 
 ImportPlan::ImportPlan(const QList<DayItem>& existing, CalendarImport::Result read)
     : m_skipped(read.skipped) {
-    QSet<QString> seen;
-    seen.reserve(existing.size() + read.entries.size());
+    QSet<QString> stored;
+    stored.reserve(existing.size());
     m_existingIds.reserve(existing.size());
     for (const DayItem& item : existing) {
         m_existingIds.insert(item.id);
-        seen.insert(titleAndDay(item));
+        stored.insert(titleAndDay(item));
     }
     QSet<QUuid> ids = m_existingIds;
     m_rows.reserve(read.entries.size());
     for (CalendarImport::Entry& entry : read.entries) {
-        const QString key = titleAndDay(entry.item);
-        const bool duplicate = ids.contains(entry.item.id) || seen.contains(key);
+        const bool duplicate =
+            ids.contains(entry.item.id) || stored.contains(titleAndDay(entry.item));
         ids.insert(entry.item.id);
-        seen.insert(key);
         m_duplicates += duplicate ? 1 : 0;
         m_rows.append({std::move(entry), duplicate});
     }

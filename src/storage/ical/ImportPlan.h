@@ -10,8 +10,9 @@
 namespace kelmo {
 
 // What importing a calendar file would add to the items already stored. An entry is a
-// duplicate when an item with its identifier already exists, or one with the same title and
-// day, counting the entries before it in the file as existing too.
+// duplicate when a stored item has its identifier or the same title and day, or when an
+// earlier entry of the file has its identifier. Entries of one file that only share a title
+// and day are different items (two tasks "买菜" without a day), as the file says.
 class ImportPlan {
 public:
     ImportPlan(const QList<DayItem>& existing, CalendarImport::Result read);

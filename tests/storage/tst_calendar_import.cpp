@@ -1,0 +1,311 @@
+#include "model/DayLogic.h"
+#include "storage/ical/CalendarImport.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+using namespace kelmo;
+
+namespace {
+
+const Calendar kShanghai(QTimeZone("Asia/Shanghai"));
+constexpr Timestamp kNow = 800000000.0;
+
+// The components in a calendar, lines ending in CRLF as the standard has them.
+QByteArray calendarOf(const QByteArray& components) {
+    QByteArray text =
+        "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Test//Test//EN\n" + components + "END:VCALENDAR\n";
+    return text.replace("\n", "\r\n");
+}
+
+QByteArray eventText(const QByteArray& lines, const QByteArray& summary = "Gathering") {
+    return "BEGIN:VEVENT\nUID:test-1\nDTSTAMP:20240101T000000Z\nSUMMARY:" + summary + "\n" + lines +
+           "END:VEVENT\n";
+}
+
+QByteArray todoText(const QByteArray& lines, const QByteArray& summary = "Errand") {
+    return "BEGIN:VTODO\nUID:test-2\nDTSTAMP:20240101T000000Z\nSUMMARY:" + summary + "\n" + lines +
+           "END:VTODO\n";
+}
+
+CalendarImport::Result decoded(const QByteArray& bytes) {
+    auto result = CalendarImport::decode(bytes, kShanghai, kNow);
+    if (!result)
+        qFatal("not read: %s", qPrintable(result.error()));
+    return std::move(*result);
+}
+
+QString dayText(const std::optional<Day>& day) {
+    return day ? day->key() : QStringLiteral("none");
+}
+
+} // namespace
+
+class CalendarImportTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void componentsBecomeItems_data() {
+        QTest::addColumn<QByteArray>("component");
+        QTest::addColumn<QString>("kind"); // empty: skipped
+        QTest::addColumn<QString>("day");
+
+        // Yearly all-day events: anniversaries, or birthdays by category or title.
+        QTest::newRow("yearly all-day")
+            << eventText("DTSTART;VALUE=DATE:20150501\nRRULE:FREQ=YEARLY\n") << "anniversary"
+            << "2015-05-01";
+        QTest::newRow("title says 生日")
+            << eventText("DTSTART;VALUE=DATE:19620419\nRRULE:FREQ=YEARLY\n", "妈妈生日")
+            << "birthday"
+            << "1962-04-19";
+        QTest::newRow("title says birthday in any case")
+            << eventText("DTSTART;VALUE=DATE:19900101\nRRULE:FREQ=YEARLY\n", "John's BIRTHDAY")
+            << "birthday"
+            << "1990-01-01";
+        QTest::newRow("category says Birthday")
+            << eventText(
+                   "DTSTART;VALUE=DATE:19900101\nRRULE:FREQ=YEARLY\nCATEGORIES:Family,Birthday\n",
+                   "John")
+            << "birthday"
+            << "1990-01-01";
+        QTest::newRow("category 纪念日 outweighs a title with 生日")
+            << eventText("DTSTART;VALUE=DATE:20100808\nRRULE:FREQ=YEARLY\nCATEGORIES:纪念日\n",
+                         "生日派对上认识")
+            << "anniversary"
+            << "2010-08-08";
+        QTest::newRow("rule repeating the start's month and day")
+            << eventText("DTSTART;VALUE=DATE:20150501\nRRULE:FREQ=YEARLY;BYMONTH=5;BYMONTHDAY=1\n")
+            << "anniversary"
+            << "2015-05-01";
+        QTest::newRow("29 February on the last day of February")
+            << eventText("DTSTART;VALUE=DATE:20000229\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1\n")
+            << "anniversary"
+            << "2000-02-29";
+        QTest::newRow("yearly series with an end still recurs")
+            << eventText("DTSTART;VALUE=DATE:20150501\nRRULE:FREQ=YEARLY;COUNT=3\n")
+            << "anniversary"
+            << "2015-05-01";
+
+        // Series an anniversary cannot hold.
+        QTest::newRow("second Sunday of May")
+            << eventText("DTSTART;VALUE=DATE:20240512\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=2SU\n")
+            << ""
+            << "";
+        QTest::newRow("every other year")
+            << eventText("DTSTART;VALUE=DATE:20240512\nRRULE:FREQ=YEARLY;INTERVAL=2\n") << ""
+            << "";
+        QTest::newRow("yearly at a time of day")
+            << eventText("DTSTART:20240512T100000Z\nRRULE:FREQ=YEARLY\n") << ""
+            << "";
+        QTest::newRow("weekly") << eventText("DTSTART;VALUE=DATE:20240512\nRRULE:FREQ=WEEKLY\n")
+                                << ""
+                                << "";
+        QTest::newRow("list of dates")
+            << eventText("DTSTART;VALUE=DATE:20240512\nRDATE;VALUE=DATE:20250601\n") << ""
+            << "";
+        QTest::newRow("changed instance of a series")
+            << eventText("DTSTART;VALUE=DATE:20240513\nRECURRENCE-ID;VALUE=DATE:20240512\n") << ""
+            << "";
+        QTest::newRow("cancelled")
+            << eventText("DTSTART;VALUE=DATE:20240512\nSTATUS:CANCELLED\n") << ""
+            << "";
+        QTest::newRow("no title") << eventText("DTSTART;VALUE=DATE:20240512\n", "") << ""
+                                  << "";
+        QTest::newRow("title of spaces") << eventText("DTSTART;VALUE=DATE:20240512\n", "  ") << ""
+                                         << "";
+        QTest::newRow("no start") << eventText("") << ""
+                                  << "";
+        QTest::newRow("start that is no date") << eventText("DTSTART;VALUE=DATE:20230229\n") << ""
+                                               << "";
+        QTest::newRow("journal entry")
+            << QByteArray("BEGIN:VJOURNAL\nUID:j\nDTSTAMP:20240101T000000Z\n"
+                          "SUMMARY:Diary\nDTSTART;VALUE=DATE:20240512\n"
+                          "END:VJOURNAL\n")
+            << ""
+            << "";
+
+        // Single events: tasks on the day they fall on here (the calendar is Shanghai's).
+        QTest::newRow("single all-day") << eventText("DTSTART;VALUE=DATE:20240512\n") << "task"
+                                        << "2024-05-12";
+        QTest::newRow("single in UTC, next day here")
+            << eventText("DTSTART:20240512T183000Z\n") << "task"
+            << "2024-05-13";
+        QTest::newRow("single in a named zone")
+            << eventText("DTSTART;TZID=America/New_York:20240512T220000\n") << "task"
+            << "2024-05-13";
+        QTest::newRow("single floating time keeps its date")
+            << eventText("DTSTART:20240512T233000\n") << "task"
+            << "2024-05-12";
+
+        // To-dos: tasks, with the due date, else the start, else no day.
+        QTest::newRow("to-do due on a day") << todoText("DUE;VALUE=DATE:20240601\n") << "task"
+                                            << "2024-06-01";
+        QTest::newRow("to-do with a start only")
+            << todoText("DTSTART;VALUE=DATE:20240602\n") << "task"
+            << "2024-06-02";
+        QTest::newRow("to-do without a day") << todoText("") << "task"
+                                             << "none";
+        QTest::newRow("cancelled to-do") << todoText("STATUS:CANCELLED\n") << ""
+                                         << "";
+    }
+
+    void componentsBecomeItems() {
+        QFETCH(QByteArray, component);
+        QFETCH(QString, kind);
+        QFETCH(QString, day);
+        const CalendarImport::Result result = decoded(calendarOf(component));
+        if (kind.isEmpty()) {
+            QCOMPARE(result.entries.size(), 0);
+            QCOMPARE(result.skipped, 1);
+            return;
+        }
+        QCOMPARE(result.skipped, 0);
+        QCOMPARE(result.entries.size(), 1);
+        const DayItem& item = result.entries.first().item;
+        QCOMPARE(rawValue(item.kind), kind);
+        QCOMPARE(dayText(item.day), day);
+        QVERIFY(DayLogic::validate(item, kShanghai).has_value());
+        QCOMPARE(item.updatedAt, kNow);
+    }
+
+    void detailsOfAnItem() {
+        const CalendarImport::Result result = decoded(calendarOf(
+            eventText(
+                "DTSTART;VALUE=DATE:20240512\nDESCRIPTION:第一行\\n第二行\\, 逗号\nPRIORITY:2\n"
+                "CREATED:20240101T080000Z\nBEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\n"
+                "TRIGGER:-PT15M\nEND:VALARM\n",
+                "  Lunch\\, with \\;friends\\n  ") +
+            todoText("PRIORITY:5\nBEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER:-PT15M\n"
+                     "END:VALARM\n")));
+        QCOMPARE(result.entries.size(), 2);
+        const DayItem& lunch = result.entries[0].item;
+        // One line, without the space around it.
+        QCOMPARE(lunch.title, QStringLiteral("Lunch, with ;friends"));
+        QCOMPARE(lunch.note, QStringLiteral("第一行\n第二行, 逗号"));
+        QVERIFY(lunch.important);
+        QVERIFY(lunch.remind);
+        QCOMPARE(lunch.createdAt, 725788800.0);
+        QVERIFY(!lunch.isCompleted());
+
+        // An alarm means nothing without a day to ring on; priority 5 is not high.
+        const DayItem& errand = result.entries[1].item;
+        QVERIFY(!errand.remind);
+        QVERIFY(!errand.important);
+        QCOMPARE(errand.createdAt, kNow);
+    }
+
+    void completedToDos_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<std::optional<Timestamp>>("completedAt");
+        QTest::newRow("status and time")
+            << QByteArray("STATUS:COMPLETED\nCOMPLETED:20240101T080000Z\n")
+            << std::optional<Timestamp>(725788800.0);
+        QTest::newRow("time alone")
+            << QByteArray("COMPLETED:20240101T080000Z\n") << std::optional<Timestamp>(725788800.0);
+        QTest::newRow("status alone: last change")
+            << QByteArray("STATUS:COMPLETED\nLAST-MODIFIED:20240101T080000Z\n")
+            << std::optional<Timestamp>(725788800.0);
+        QTest::newRow("status alone: now")
+            << QByteArray("STATUS:COMPLETED\n") << std::optional<Timestamp>(kNow);
+        QTest::newRow("in process")
+            << QByteArray("STATUS:IN-PROCESS\n") << std::optional<Timestamp>();
+    }
+
+    void completedToDos() {
+        QFETCH(QByteArray, lines);
+        QFETCH(std::optional<Timestamp>, completedAt);
+        const CalendarImport::Result result = decoded(calendarOf(todoText(lines)));
+        QCOMPARE(result.entries.size(), 1);
+        QCOMPARE(result.entries.first().item.completedAt, completedAt);
+    }
+
+    void identifiers() {
+        QByteArray text = eventText("DTSTART;VALUE=DATE:20240512\n");
+        const auto withUid = [&](const QByteArray& uid) {
+            return QByteArray(text).replace("UID:test-1", "UID:" + uid);
+        };
+        const CalendarImport::Result result = decoded(calendarOf(
+            withUid("0e7c1a7b-9b6b-4c43-8a59-2b1f6d1e5a01") +
+            withUid("{0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A02}") + withUid("abc@example.org") +
+            withUid("abd@example.org") + QByteArray(text).replace("UID:test-1\n", "")));
+        QCOMPARE(result.entries.size(), 5);
+        // Our own identifiers come back as they were, in either case.
+        QCOMPARE(result.entries[0].item.id,
+                 QUuid::fromString(u"0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A01"));
+        QCOMPARE(result.entries[1].item.id,
+                 QUuid::fromString(u"0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A02"));
+        // Another calendar's identifier maps to the same id at every import, one per identifier.
+        const QUuid foreign = result.entries[2].item.id;
+        QVERIFY(!foreign.isNull());
+        QCOMPARE(decoded(calendarOf(withUid("abc@example.org"))).entries.first().item.id, foreign);
+        QVERIFY(result.entries[3].item.id != foreign);
+        QVERIFY(!result.entries[4].item.id.isNull());
+    }
+
+    void overlongTextIsShortenedAndFlagged() {
+        // A skin-toned emoji is one character of two code points and four UTF-16 units.
+        const QString emoji = QStringLiteral("👋🏽");
+        QString title;
+        for (int i = 0; i < 250; ++i)
+            title += emoji;
+        const QByteArray note(20001, 'n');
+        const CalendarImport::Result result = decoded(calendarOf(
+            eventText("DTSTART;VALUE=DATE:20240512\nDESCRIPTION:" + note + "\n", title.toUtf8()) +
+            todoText("", QString(200, u'长').toUtf8())));
+        QCOMPARE(result.entries.size(), 2);
+        const CalendarImport::Entry& shortened = result.entries[0];
+        QVERIFY(shortened.titleShortened);
+        QVERIFY(shortened.noteShortened);
+        QCOMPARE(shortened.item.title, title.left(200 * emoji.size()));
+        QCOMPARE(shortened.item.note.size(), 20000);
+        QVERIFY(DayLogic::validate(shortened.item, kShanghai).has_value());
+        // Exactly 200 characters fit.
+        QVERIFY(!result.entries[1].titleShortened);
+        QCOMPARE(result.entries[1].item.title.size(), 200);
+    }
+
+    void layoutsOtherCalendarsWrite() {
+        // Line feeds alone, a byte-order mark, a folded line, two calendars in one file, and
+        // lower-case names.
+        const QByteArray text = "\xEF\xBB\xBF"
+                                "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:a\n"
+                                "SUMMARY:Long\n  title\ndtstart;value=date:20240512\nEND:VEVENT\n"
+                                "END:VCALENDAR\nBEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VTODO\nUID:b\n"
+                                "SUMMARY:Second\nEND:VTODO\nEND:VCALENDAR\n";
+        const CalendarImport::Result result = decoded(text);
+        QCOMPARE(result.entries.size(), 2);
+        QCOMPARE(result.entries[0].item.title, QStringLiteral("Long title"));
+        QCOMPARE(dayText(result.entries[0].item.day), QStringLiteral("2024-05-12"));
+        QCOMPARE(result.entries[1].item.title, QStringLiteral("Second"));
+    }
+
+    void aCalendarWithNothingToImport() {
+        const CalendarImport::Result result = decoded(calendarOf(
+            "BEGIN:VTIMEZONE\nTZID:Asia/Shanghai\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
+            "TZOFFSETFROM:+0800\nTZOFFSETTO:+0800\nEND:STANDARD\nEND:VTIMEZONE\n"));
+        QCOMPARE(result.entries.size(), 0);
+        QCOMPARE(result.skipped, 0);
+    }
+
+    void textsThatAreNoCalendar_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("plain text") << QByteArray("买菜\n交房租\n");
+        QTest::newRow("data file") << QByteArray("{\"items\" : [], \"schema\" : 1}\n");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        QTest::newRow("contact card")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zhang San\r\nBDAY:1990-05-17\r\n"
+                          "END:VCARD\r\n");
+        QTest::newRow("NUL inside a calendar") << calendarOf(QByteArray("X-A:\0b\n", 7));
+    }
+
+    void textsThatAreNoCalendar() {
+        QFETCH(QByteArray, bytes);
+        const auto result = CalendarImport::decode(bytes, kShanghai, kNow);
+        QVERIFY(!result);
+        QCOMPARE(result.error(), CalendarImport::notACalendar());
+    }
+};
+
+QTEST_GUILESS_MAIN(CalendarImportTest)
+#include "tst_calendar_import.moc"
