@@ -262,6 +262,14 @@ private Q_SLOTS:
         // Exactly 200 characters fit.
         QVERIFY(!result.entries[1].titleShortened);
         QCOMPARE(result.entries[1].item.title.size(), 200);
+
+        // The kind is told from the whole title, before it is cut.
+        const QByteArray longBirthday =
+            QString(QString(210, u'长') + QStringLiteral("的生日")).toUtf8();
+        const CalendarImport::Result birthday = decoded(calendarOf(
+            eventText("DTSTART;VALUE=DATE:19700101\nRRULE:FREQ=YEARLY\n", longBirthday)));
+        QCOMPARE(birthday.entries.first().item.kind, ItemKind::birthday);
+        QVERIFY(birthday.entries.first().titleShortened);
     }
 
     void layoutsOtherCalendarsWrite() {

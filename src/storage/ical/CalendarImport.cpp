@@ -162,21 +162,21 @@ private:
 
         Entry entry;
         DayItem& item = entry.item;
-        QString title = titleText(icalcomponent_get_summary(component));
-        if (title.isEmpty())
+        // The whole title tells the kind; the item keeps what fits.
+        item.title = titleText(icalcomponent_get_summary(component));
+        if (item.title.isEmpty())
             return false;
-        if (DayLogic::characterCount(title) > DayLogic::kMaxTitleCharacters) {
-            title = DayLogic::trimmed(firstCharacters(title, DayLogic::kMaxTitleCharacters));
-            entry.titleShortened = true;
-        }
-        item.title = title;
-
         const bool event = icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
         if (event) {
             if (!readEventDay(component, item))
                 return false;
         } else {
             readTodo(component, item);
+        }
+        if (DayLogic::characterCount(item.title) > DayLogic::kMaxTitleCharacters) {
+            item.title =
+                DayLogic::trimmed(firstCharacters(item.title, DayLogic::kMaxTitleCharacters));
+            entry.titleShortened = true;
         }
         if (item.day && !item.day->gregorianDate())
             return false;

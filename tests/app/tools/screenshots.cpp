@@ -2,6 +2,7 @@
 // data, a read-only start (its alert showing), a toast, and the tasks section.
 // Usage: kelmo_screenshots OUTPUT_FOLDER
 
+#include "app/CalendarFileCommands.h"
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
 #include "state/AppState.h"
@@ -12,6 +13,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 #include <cstdio>
@@ -43,27 +47,77 @@ DayDocument sampleDocument() {
     return document;
 }
 
+// A calendar from another program: birthdays, an anniversary, tasks, one item already stored,
+// an over-long title and a weekly series that cannot be imported.
+QByteArray familyCalendar() {
+    QByteArray text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Family//Family//EN\n";
+    const auto yearly = [&](const char* uid, const QString& title, const char* date) {
+        text += "BEGIN:VEVENT\nUID:" + QByteArray(uid) +
+                "\nDTSTAMP:20240101T000000Z\nSUMMARY:" + title.toUtf8() +
+                "\nDTSTART;VALUE=DATE:" + date + "\nRRULE:FREQ=YEARLY\nEND:VEVENT\n";
+    };
+    yearly("a", QStringLiteral("妈妈生日"), "19621219");
+    yearly("b", QStringLiteral("爸爸生日"), "19600802");
+    yearly("c", QStringLiteral("外婆生日"), "19400312");
+    yearly("d", QStringLiteral("爸妈结婚纪念日"), "19880501");
+    yearly("e", QStringLiteral("阿姨") + QString(210, u'长') + QStringLiteral("的生日"),
+           "19700101");
+    text += "BEGIN:VTODO\nUID:f\nDTSTAMP:20240101T000000Z\nSUMMARY:订年夜饭\n"
+            "DUE;VALUE=DATE:20270115\nEND:VTODO\n"
+            "BEGIN:VEVENT\nUID:g\nDTSTAMP:20240101T000000Z\nSUMMARY:周末家庭视频\n"
+            "DTSTART:20261219T200000\nRRULE:FREQ=WEEKLY\nEND:VEVENT\nEND:VCALENDAR\n";
+    return text.replace("\n", "\r\n");
+}
+
+enum class Overlay { none, importPreview, fileMenu };
+
 struct Scenario {
     const char* name;
     const char* appearance;
     bool readOnly = false;
     const char* toast = nullptr;
     AppSection section = AppSection::calendar;
+    Overlay overlay = Overlay::none;
 };
 
-// The main window with every dialog shown over it, as the screen would show them.
+// The main window with every dialog and open menu shown over it, as the screen would show
+// them.
 QImage compose(QWidget* window) {
     QImage image = window->grab().toImage();
     QPainter painter(&image);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
-        if (!dialog || !dialog->isVisible())
+        auto* menu = qobject_cast<QMenu*>(widget);
+        if (!(dialog || menu) || !widget->isVisible())
             continue;
-        painter.fillRect(image.rect(), QColor(0, 0, 0, 40));
-        const QPoint at = dialog->geometry().topLeft() - window->geometry().topLeft();
-        painter.drawPixmap(at, dialog->grab());
+        if (dialog)
+            painter.fillRect(image.rect(), QColor(0, 0, 0, 40));
+        QPoint at = widget->geometry().topLeft() - window->geometry().topLeft();
+        // A menu of the menu bar hangs under its title, wherever the offscreen screen put it.
+        if (auto* bar = window->findChild<QMenuBar*>(); menu && bar) {
+            for (QAction* action : bar->actions()) {
+                if (action->menu() == menu)
+                    at = bar->mapTo(window, bar->actionGeometry(action).bottomLeft());
+            }
+        }
+        painter.drawPixmap(at, widget->grab());
     }
     return image;
+}
+
+void showOverlay(Overlay overlay, MainWindow* window, const StateFixture& fixture) {
+    if (overlay == Overlay::importPreview) {
+        const QString path = fixture.temporary.filePath(QStringLiteral("家庭日历.ics"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(familyCalendar());
+        file.close();
+        window->calendarFiles()->previewImport(path);
+    } else if (overlay == Overlay::fileMenu) {
+        QAction* fileMenu = window->menuBar()->actions().first();
+        fileMenu->menu()->popup(window->menuBar()->mapToGlobal(
+            window->menuBar()->actionGeometry(fileMenu).bottomLeft()));
+    }
 }
 
 bool shoot(const Scenario& scenario, const QDir& out) {
@@ -85,6 +139,10 @@ bool shoot(const Scenario& scenario, const QDir& out) {
     if (scenario.toast) {
         app->state().notify(QString::fromUtf8(scenario.toast));
         QTest::qWait(500);
+    }
+    if (scenario.overlay != Overlay::none) {
+        showOverlay(scenario.overlay, window, fixture);
+        QTest::qWait(400);
     }
     const QString file = out.filePath(QString::fromLatin1(scenario.name) + QStringLiteral(".png"));
     const bool saved = compose(window).save(file);
@@ -111,6 +169,12 @@ int main(int argc, char* argv[]) {
         {"toast-dark", "dark", false, "完成一件小事"},
         {"tasks-light", "light", false, nullptr, AppSection::tasks},
         {"tasks-dark", "dark", false, nullptr, AppSection::tasks},
+        {"import-preview-light", "light", false, nullptr, AppSection::calendar,
+         Overlay::importPreview},
+        {"import-preview-dark", "dark", false, nullptr, AppSection::calendar,
+         Overlay::importPreview},
+        {"file-menu-light", "light", false, nullptr, AppSection::calendar, Overlay::fileMenu},
+        {"file-menu-dark", "dark", false, nullptr, AppSection::calendar, Overlay::fileMenu},
     };
     bool ok = true;
     for (const Scenario& scenario : scenarios)

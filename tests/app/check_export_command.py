@@ -1,0 +1,175 @@
+#!/usr/bin/python3
+"""Runs `kelmo --export-ics FILE` as a user would, without a display, and reads the file with a
+second, independent iCalendar implementation (python3-icalendar, with dateutil for the
+recurrence rules), as the calendars people import into would read it."""
+
+import argparse
+import datetime
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+import icalendar
+from dateutil.rrule import rrulestr
+
+BINARY = ""
+
+ITEMS = [
+    {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A01", "kind": "birthday", "title": "小明生日",
+     "day": {"year": 2000, "month": 2, "day": 29}, "important": True, "remind": True,
+     "note": "喜欢吃蛋糕，\n记得买花; 逗号, 分号"},
+    {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A02", "kind": "anniversary", "title": "结婚纪念日",
+     "day": {"year": 2015, "month": 10, "day": 1}, "important": False, "remind": False,
+     "note": ""},
+    {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A03", "kind": "task", "title": "交房租",
+     "day": {"year": 2024, "month": 3, "day": 10}, "important": False, "remind": True,
+     "note": ""},
+    {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A04", "kind": "task", "title": "取快递",
+     "completedAt": 725788800.5, "important": False, "remind": False, "note": ""},
+    {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A05", "kind": "task", "title": "长" * 200,
+     "important": False, "remind": False, "note": ""},
+]
+
+
+def data_file(items) -> bytes:
+    stored = []
+    for item in items:
+        stored.append(dict(item, createdAt=700000000.0, updatedAt=700000100.0))
+    return json.dumps({"items": stored, "schema": 1}, ensure_ascii=False, indent=2).encode()
+
+
+def export(data_dir: Path, *arguments: str) -> subprocess.CompletedProcess:
+    # No display at all: the command must not need one.
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env["KELMO_DATA_DIR"] = str(data_dir)
+    return subprocess.run([BINARY, "--export-ics", *arguments], env=env, capture_output=True,
+                          timeout=60)
+
+
+class ExportCommand(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.root = Path(self.folder.name)
+        self.data = self.root / "data"
+        self.data.mkdir()
+        (self.data / "data.json").write_bytes(data_file(ITEMS))
+        self.target = self.root / "栖页.ics"
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def exported(self) -> bytes:
+        before = (self.data / "data.json").read_bytes()
+        result = export(self.data, str(self.target))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stdout.decode().strip(), f"已导出 5 项：{self.target}")
+        self.assertEqual((self.data / "data.json").read_bytes(), before)
+        return self.target.read_bytes()
+
+    def test_lines_follow_the_format(self):
+        text = self.exported()
+        lines = text.split(b"\r\n")
+        self.assertEqual(lines[-1], b"")
+        for line in lines[:-1]:
+            self.assertNotIn(b"\n", line)
+            self.assertLessEqual(len(line), 75, line)
+            line.decode("utf-8")  # folded between characters, never inside one
+
+    def test_a_second_reader_sees_every_item(self):
+        calendar = icalendar.Calendar.from_ical(self.exported())
+        self.assertEqual(str(calendar["VERSION"]), "2.0")
+        self.assertIn("PRODID", calendar)
+        components = [c for c in calendar.subcomponents if c.name in ("VEVENT", "VTODO")]
+        self.assertEqual([c.name for c in components],
+                         ["VEVENT", "VEVENT", "VTODO", "VTODO", "VTODO"])
+        by_uid = {str(c["UID"]): c for c in components}
+        self.assertEqual(sorted(by_uid), sorted(item["id"] for item in ITEMS))
+
+        birthday = by_uid[ITEMS[0]["id"]]
+        self.assertEqual(str(birthday["SUMMARY"]), "小明生日")
+        self.assertEqual(str(birthday["DESCRIPTION"]), ITEMS[0]["note"])
+        self.assertEqual(birthday.decoded("DTSTART"), datetime.date(2000, 2, 29))
+        self.assertEqual([str(c) for c in birthday["CATEGORIES"].cats], ["生日"])
+        self.assertEqual(int(birthday["PRIORITY"]), 1)
+        alarm = birthday.walk("VALARM")[0]
+        self.assertEqual(str(alarm["ACTION"]), "DISPLAY")
+        self.assertEqual(alarm.decoded("TRIGGER"), datetime.timedelta(hours=9))
+
+        anniversary = by_uid[ITEMS[1]["id"]]
+        self.assertEqual(anniversary["RRULE"].to_ical(), b"FREQ=YEARLY")
+        self.assertEqual([str(c) for c in anniversary["CATEGORIES"].cats], ["纪念日"])
+        self.assertEqual(anniversary.walk("VALARM"), [])
+
+        rent = by_uid[ITEMS[2]["id"]]
+        self.assertEqual(rent.decoded("DUE"), datetime.date(2024, 3, 10))
+        self.assertEqual(str(rent["STATUS"]), "NEEDS-ACTION")
+        trigger = rent.walk("VALARM")[0]["TRIGGER"]
+        self.assertEqual(trigger.params.get("RELATED"), "END")
+
+        done = by_uid[ITEMS[3]["id"]]
+        self.assertNotIn("DUE", done)
+        self.assertEqual(str(done["STATUS"]), "COMPLETED")
+        self.assertEqual(done.decoded("COMPLETED"),
+                         datetime.datetime(2024, 1, 1, 8, 0, tzinfo=datetime.timezone.utc))
+
+        self.assertEqual(str(by_uid[ITEMS[4]["id"]]["SUMMARY"]), "长" * 200)
+
+    def test_birthday_on_29_february_recurs_every_year(self):
+        calendar = icalendar.Calendar.from_ical(self.exported())
+        birthday = next(c for c in calendar.walk("VEVENT") if str(c["UID"]) == ITEMS[0]["id"])
+        rule = rrulestr(birthday["RRULE"].to_ical().decode(),
+                        dtstart=datetime.datetime(2000, 2, 29))
+        days = [d.date() for d in rule[:9]]
+        self.assertEqual(days, [datetime.date(2000, 2, 29), datetime.date(2001, 2, 28),
+                                datetime.date(2002, 2, 28), datetime.date(2003, 2, 28),
+                                datetime.date(2004, 2, 29), datetime.date(2005, 2, 28),
+                                datetime.date(2006, 2, 28), datetime.date(2007, 2, 28),
+                                datetime.date(2008, 2, 29)])
+
+    def test_empty_data_folder_gives_an_empty_calendar(self):
+        (self.data / "data.json").unlink()
+        result = export(self.data, str(self.target))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        calendar = icalendar.Calendar.from_ical(self.target.read_bytes())
+        self.assertEqual(calendar.subcomponents, [])
+        self.assertFalse((self.data / "data.json").exists())
+
+    def test_failures_say_why_in_chinese(self):
+        good = data_file(ITEMS)
+        cases = [
+            ("unreadable data file", b"{ broken", str(self.target),
+             "本地数据未能读取，没有导出日历文件。\n"),
+            ("folder that does not exist", good, str(self.root / "missing" / "a.ics"),
+             "日历文件未能导出。\n"),
+            ("a folder at the target", good, str(self.data), "日历文件未能导出。\n"),
+        ]
+        for name, data, target, message in cases:
+            with self.subTest(name):
+                (self.data / "data.json").write_bytes(data)
+                result = export(self.data, target)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.decode().startswith(message), result.stderr.decode())
+                self.assertEqual(result.stdout, b"")
+                self.assertFalse(self.target.exists())
+                # Only read, never written.
+                self.assertEqual((self.data / "data.json").read_bytes(), data)
+
+    def test_usage(self):
+        for arguments in ([], ["a.ics", "b.ics"], [""]):
+            with self.subTest(arguments=arguments):
+                result = export(self.data, *arguments)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("用法：kelmo --export-ics", result.stderr.decode())
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    args, rest = parser.parse_known_args()
+    BINARY = args.binary
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

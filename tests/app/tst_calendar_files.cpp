@@ -1,0 +1,188 @@
+#include "app/CalendarFileCommands.h"
+#include "app/KelmoApp.h"
+#include "app/MainWindow.h"
+#include "state/AppState.h"
+#include "storage/ical/CalendarImport.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+#include "ui/style/ApplicationLook.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+const QByteArray kFamilyCalendar =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:grandma@example.org\r\nDTSTAMP:20240101T000000Z\r\n"
+    "SUMMARY:外婆生日\r\nDTSTART;VALUE=DATE:19400312\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:dinner@example.org\r\nDTSTAMP:20240101T000000Z\r\n"
+    "SUMMARY:家庭聚餐\r\nDTSTART:20261220T180000\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:weekly@example.org\r\nDTSTAMP:20240101T000000Z\r\n"
+    "SUMMARY:周会\r\nDTSTART:20261221T100000\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+struct AppFixture {
+    explicit AppFixture(const DayDocument& document = {})
+        : fixture(fixedNow, QByteArrayLiteral("Asia/Shanghai")) {
+        fixture.store(document);
+        app = std::make_unique<KelmoApp>(
+            [this] { return std::make_unique<AppState>(fixture.services()); });
+    }
+    ~AppFixture() { app.reset(); }
+
+    MainWindow* launch() {
+        app->launch(*fixture.preferences);
+        MainWindow* window = app->mainWindow();
+        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
+    StateFixture fixture;
+    std::unique_ptr<KelmoApp> app;
+    QTemporaryDir files;
+};
+
+} // namespace
+
+class CalendarFilesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        ui::installApplicationLook();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void fileMenuOffersImportAndExport() {
+        AppFixture f;
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        QMenu* file = window->menuBar()->actions().first()->menu();
+        QStringList texts;
+        for (QAction* action : file->actions())
+            texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        QCOMPARE(texts, (QStringList{"新建小事", "|", "导入日历文件…", "导出为日历文件…", "|",
+                                     "设置…", "|", "退出"}));
+        QVERIFY(window->importAction()->isEnabled());
+        QVERIFY(window->exportAction()->isEnabled());
+    }
+
+    void readOnlyRunOffersNeither() {
+        AppFixture f;
+        f.fixture.storeBytes("{ broken");
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        QCoreApplication::processEvents();
+        QVERIFY(!window->importAction()->isEnabled());
+        QVERIFY(!window->exportAction()->isEnabled());
+    }
+
+    void exportWritesEveryItem() {
+        DayDocument document;
+        document.items << makeItem(ItemKind::birthday, QStringLiteral("妈妈生日"),
+                                   Day(1962, 12, 19))
+                       << makeItem(ItemKind::task, QStringLiteral("交房租"));
+        AppFixture f(document);
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        const QString path = f.files.filePath(QStringLiteral("栖页.ics"));
+        QVERIFY(window->calendarFiles()->exportTo(path));
+        QCOMPARE(f.app->state().feedback(), std::optional(QStringLiteral("已导出 2 项")));
+        const auto read = CalendarImport::decode(readFile(path), f.app->state().calendar(), 0);
+        QVERIFY(read);
+        QCOMPARE(read->entries.size(), 2);
+        QCOMPARE(read->entries[0].item.id, document.items[0].id);
+    }
+
+    void failedExportSaysWhy() {
+        AppFixture f;
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        const QString path = f.files.filePath(QStringLiteral("missing/栖页.ics"));
+        QVERIFY(!window->calendarFiles()->exportTo(path));
+        QVERIFY(f.app->state().error()->startsWith(QStringLiteral("日历文件未能导出。\n")));
+        QVERIFY(f.app->state().error()->contains(path));
+        QVERIFY(!f.app->state().feedback());
+    }
+
+    void importShowsThePreviewThenStores() {
+        DayDocument document;
+        document.items << makeItem(ItemKind::task, QStringLiteral("家庭聚餐"), Day(2026, 12, 20));
+        AppFixture f(document);
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        const QString path = f.files.filePath(QStringLiteral("家庭.ics"));
+        writeFile(path, kFamilyCalendar);
+        const QByteArray before = f.fixture.fileBytes();
+
+        // Cancelling changes nothing.
+        ui::ImportPreviewDialog* preview = window->calendarFiles()->previewImport(path);
+        QVERIFY(preview);
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->windowModality(), Qt::WindowModal);
+        QCOMPARE(preview->plan().duplicates(), 1);
+        QCOMPARE(preview->plan().skipped(), 1);
+        preview->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        QCOMPARE(f.fixture.fileBytes(), before);
+
+        preview = window->calendarFiles()->previewImport(path);
+        QVERIFY(preview);
+        preview->findChild<QPushButton*>(QStringLiteral("importButton"))->click();
+        const QList<DayItem>& items = f.app->state().items();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[1].title, QStringLiteral("外婆生日"));
+        QCOMPARE(items[1].kind, ItemKind::birthday);
+        QCOMPARE(f.app->state().feedback(), std::optional(QStringLiteral("已导入 1 项")));
+        QVERIFY(f.fixture.fileBytes() != before);
+    }
+
+    void unreadableFileOpensNoPreview_data() {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("文件或文件夹不存在");
+        QTest::newRow("no calendar") << QByteArray("BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n")
+                                     << QStringLiteral("这不是可以识别的日历文件");
+    }
+
+    void unreadableFileOpensNoPreview() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        AppFixture f;
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        const QString path = f.files.filePath(QStringLiteral("x.ics"));
+        if (!bytes.isEmpty())
+            writeFile(path, bytes);
+        QVERIFY(!window->calendarFiles()->previewImport(path));
+        const std::optional<QString> error = f.app->state().error();
+        QVERIFY(error);
+        QVERIFY(error->startsWith(QStringLiteral("日历文件未能导入，原记录没有改动。\n")));
+        QVERIFY2(error->contains(reason), qPrintable(*error));
+        QVERIFY(f.app->state().items().isEmpty());
+    }
+};
+
+QTEST_MAIN(CalendarFilesTest)
+#include "tst_calendar_files.moc"
