@@ -39,6 +39,12 @@ QString firstCharacters(const QString& text, qsizetype limit) {
     return text.left(end);
 }
 
+// Whether `text` has more than `limit` characters; no text has more characters than UTF-16
+// units, so most need no counting.
+bool exceeds(const QString& text, qsizetype limit) {
+    return text.size() > limit && DayLogic::characterCount(text) > limit;
+}
+
 // A title is one line: line breaks become spaces.
 QString titleText(const char* summary) {
     QString title = QString::fromUtf8(summary ? summary : "");
@@ -173,7 +179,7 @@ private:
         } else {
             readTodo(component, item);
         }
-        if (DayLogic::characterCount(item.title) > DayLogic::kMaxTitleCharacters) {
+        if (exceeds(item.title, DayLogic::kMaxTitleCharacters)) {
             item.title =
                 DayLogic::trimmed(firstCharacters(item.title, DayLogic::kMaxTitleCharacters));
             entry.titleShortened = true;
@@ -183,7 +189,7 @@ private:
 
         item.id = idFor(icalcomponent_get_uid(component));
         QString note = QString::fromUtf8(icalcomponent_get_description(component));
-        if (DayLogic::characterCount(note) > DayLogic::kMaxNoteCharacters) {
+        if (exceeds(note, DayLogic::kMaxNoteCharacters)) {
             note = firstCharacters(note, DayLogic::kMaxNoteCharacters);
             entry.noteShortened = true;
         }

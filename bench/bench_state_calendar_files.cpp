@@ -1,0 +1,97 @@
+// Calendar-file export and import of whole collections, as the file menu runs them: every
+// item written to an .ics file; and an .ics file read, parsed, checked against the stored
+// items and stored with one save into an empty data folder.
+#include "state/AppState.h"
+#include "storage/ical/CalendarExport.h"
+#include "storage/ical/CalendarFile.h"
+#include "storage/ical/CalendarImport.h"
+#include "storage/ical/ImportPlan.h"
+#include "support/BenchDocuments.h"
+#include "support/BenchState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace kelmo;
+
+namespace {
+
+const QTimeZone kZone("Asia/Shanghai");
+
+// Ten runs, reported as their median, least and greatest time.
+void runs(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)
+        ->Arg(10000)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(10)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) {
+            return *std::max_element(v.begin(), v.end());
+        });
+}
+
+void BM_ExportToFile(benchmark::State& state) {
+    QTemporaryDir folder;
+    const DayDocument document = bench::variedDocument(int(state.range(0)));
+    const QString path = folder.filePath(QStringLiteral("栖页.ics"));
+    for (auto _ : state) {
+        if (!CalendarFile::write(path, CalendarExport::encode(document.items)))
+            state.SkipWithError("write failed");
+    }
+}
+BENCHMARK(BM_ExportToFile)->Apply(runs);
+
+// Up to the preview: read, parse, compare with the stored items.
+void BM_ImportPreview(benchmark::State& state) {
+    QTemporaryDir folder;
+    const DayDocument stored = bench::variedDocument(int(state.range(0)));
+    const QString path = folder.filePath(QStringLiteral("家庭.ics"));
+    if (!CalendarFile::write(path, CalendarExport::encode(stored.items)))
+        state.SkipWithError("write failed");
+    const Calendar calendar(kZone);
+    for (auto _ : state) {
+        auto read = CalendarImport::decode(*CalendarFile::read(path), calendar, 0);
+        const ImportPlan plan(stored.items, std::move(*read));
+        benchmark::DoNotOptimize(plan.total(false));
+    }
+}
+BENCHMARK(BM_ImportPreview)->Apply(runs);
+
+// The whole import into an empty data folder: preview, then one validated, atomic save.
+void BM_ImportAndStore(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("家庭.ics"));
+    if (!CalendarFile::write(
+            path, CalendarExport::encode(bench::variedDocument(int(state.range(0))).items)))
+        state.SkipWithError("write failed");
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString data = folder.filePath(QStringLiteral("data-%1").arg(run++));
+        const std::unique_ptr<AppState> app = bench::loadedState(data, DayDocument{}, kZone);
+        state.ResumeTiming();
+        auto read = CalendarImport::decode(*CalendarFile::read(path), app->calendar(), 0);
+        const ImportPlan plan(app->items(), std::move(*read));
+        if (!app->addItems(plan.items(false)))
+            state.SkipWithError("import failed");
+        state.PauseTiming();
+        QDir(data).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportAndStore)->Apply(runs);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
