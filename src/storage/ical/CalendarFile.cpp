@@ -76,7 +76,9 @@ std::expected<QByteArray, QString> read(const QString& path) {
 }
 
 std::expected<void, QString> write(const QString& path, const QByteArray& bytes) {
-    return AtomicFile::write(path, bytes);
+    if (const auto written = AtomicFile::write(path, bytes); !written)
+        return std::unexpected(QStringLiteral("无法写入 %1：%2").arg(path, written.error()));
+    return {};
 }
 
 } // namespace kelmo::CalendarFile
