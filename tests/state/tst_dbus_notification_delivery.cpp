@@ -1,6 +1,10 @@
+#include "state/AppState.h"
 #include "state/notifications/LocalNotificationService.h"
+#include "state/notifications/NotificationFile.h"
 #include "state/notifications/TriggerMoment.h"
 #include "support/FakeNotificationServer.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -230,11 +234,204 @@ private Q_SLOTS:
         auto service = f.makeService();
         // What the application state does first once it has the settings.
         service->removeAllPendingNotificationRequests();
-        QTRY_COMPARE(bodies(f.server.shown()), QStringList{"妈妈的生日"});
+        // Yesterday's birthday: not "today", and with its date.
+        QTRY_COMPARE(bodies(f.server.shown()), QStringList{"5月1日的提醒：妈妈的生日"});
+        QCOMPARE(f.server.shown().constFirst().summary, QStringLiteral("错过了 1 条提醒"));
         QTest::qWait(graceMs);
         QCOMPARE(f.server.shown().size(), 1);
         QTRY_VERIFY(f.file().value("delivering").toArray().isEmpty());
         QVERIFY(f.file().value("pending").toArray().isEmpty());
+    }
+
+    void catchUpAtStart_data() {
+        QTest::addColumn<QList<TriggerComponents>>("pending");
+        QTest::addColumn<QList<TriggerComponents>>("delivering"); // left over from a run
+        QTest::addColumn<QStringList>("shown");                   // title, then body
+        QTest::addColumn<QDateTime>("now");
+        // Noon on 10 May 2025, unless a row says otherwise.
+        const QDateTime noon(QDate(2025, 5, 10), QTime(12, 0), shanghai);
+        using Moments = QList<TriggerComponents>;
+        const auto at = [](qint64 year, qint64 month, qint64 day) {
+            return TriggerComponents{year, month, day, 9, 0};
+        };
+        const QString today = QStringLiteral("今天有人过生日");
+        QTest::newRow("due this morning")
+            << Moments{at(2025, 5, 10)} << Moments{} << QStringList{today, "提醒 0"} << noon;
+        QTest::newRow("three due this morning")
+            << Moments{at(2025, 5, 10), at(2025, 5, 10), at(2025, 5, 10)} << Moments{}
+            << QStringList{today, "提醒 0", today, "提醒 1", today, "提醒 2"} << noon;
+        QTest::newRow("four due this morning")
+            << Moments(4, at(2025, 5, 10)) << Moments{}
+            << QStringList{"今天有 4 条提醒", "今天的提醒：提醒 0\n今天的提醒：提醒 1\n"
+                                              "今天的提醒：提醒 2\n今天的提醒：提醒 3"}
+            << noon;
+        QTest::newRow("missed yesterday")
+            << Moments{at(2025, 5, 9)} << Moments{}
+            << QStringList{"错过了 1 条提醒", "5月9日的提醒：提醒 0"} << noon;
+        QTest::newRow("missed on several days, listed by date")
+            << Moments{at(2025, 5, 8), at(2025, 5, 4), at(2025, 5, 9)} << Moments{}
+            << QStringList{"错过了 3 条提醒", "5月4日的提醒：提醒 1\n5月8日的提醒：提醒 0\n"
+                                              "5月9日的提醒：提醒 2"}
+            << noon;
+        QTest::newRow("a week back is the limit")
+            << Moments{at(2025, 5, 3), TriggerComponents{2025, 5, 3, 12, 1}} << Moments{}
+            << QStringList{"错过了 1 条提醒", "5月3日的提醒：提醒 1"} << noon;
+        QTest::newRow("today's as they are, earlier days' together")
+            << Moments{at(2025, 5, 9), at(2025, 5, 10), at(2025, 5, 8)} << Moments{}
+            << QStringList{today, "提醒 1", "错过了 2 条提醒",
+                           "5月8日的提醒：提醒 2\n5月9日的提醒：提醒 0"}
+            << noon;
+        QTest::newRow("across the turn of the year")
+            << Moments{at(2024, 12, 31)} << Moments{}
+            << QStringList{"错过了 1 条提醒", "2024年12月31日的提醒：提醒 0"}
+            << QDateTime(QDate(2025, 1, 2), QTime(8, 0), shanghai);
+        // A run while the clock read year 1 planned these; then the clock was set right.
+        QTest::newRow("planned at year 1") << Moments{at(1, 5, 1), at(1, 5, 10), at(2, 5, 10)}
+                                           << Moments{} << QStringList{} << noon;
+        QTest::newRow("last month's")
+            << Moments{at(2025, 4, 10)} << Moments{} << QStringList{} << noon;
+        QTest::newRow("left waiting by an earlier run")
+            << Moments{} << Moments{at(2025, 5, 9), at(2025, 4, 1)}
+            << QStringList{"错过了 1 条提醒", "5月9日的提醒：提醒 0"} << noon;
+        Moments many;
+        for (int i = 0; i < 20'000; ++i)
+            many << TriggerComponents{2025, 5, 4 + i % 6, i % 24, i % 60};
+        QTest::newRow("twenty thousand overdue")
+            << many << Moments{}
+            << QStringList{"错过了 20000 条提醒",
+                           "5月4日的提醒：提醒 0\n5月4日的提醒：提醒 120\n5月4日的提醒：提醒 240\n"
+                           "5月4日的提醒：提醒 360\n5月4日的提醒：提醒 480\n还有 19995 条"}
+            << noon;
+    }
+    // Whatever the record holds, a start shows at most today's few as they are and one
+    // summary for the rest; nothing of another day says "today", nothing older than a week
+    // shows at all. Everything it held is done with afterwards.
+    void catchUpAtStart() {
+        QFETCH(QList<TriggerComponents>, pending);
+        QFETCH(QList<TriggerComponents>, delivering);
+        QFETCH(QStringList, shown);
+        QFETCH(QDateTime, now);
+        Fixture f(now);
+        NotificationRecord record;
+        record.authorization = AuthorizationStatus::authorized;
+        int number = 0;
+        for (const auto& moment : pending)
+            record.pending << reminder(QString::number(number++), moment,
+                                       QStringLiteral("今天有人过生日"));
+        for (const auto& moment : delivering)
+            record.delivering << reminder(QString::number(number++), moment,
+                                          QStringLiteral("今天有人过生日"));
+        QVERIFY(NotificationFile(f.directory.path()).save(record));
+        QVERIFY(f.server.start());
+
+        auto service = f.makeService();
+        service->removeAllPendingNotificationRequests();
+        const auto texts = [&] {
+            QStringList texts;
+            for (const auto& call : f.server.shown())
+                texts << call.summary << call.body;
+            return texts;
+        };
+        // Once nothing waits for the desktop, nothing more can be shown.
+        QTRY_VERIFY(service->undeliveredRequests().isEmpty());
+        QCOMPARE(texts(), shown);
+        QTRY_VERIFY(f.file().value("pending").toArray().isEmpty());
+        QTRY_VERIFY(f.file().value("delivering").toArray().isEmpty());
+    }
+
+    // The clock jumps from year 1 to the present while the service runs: what was planned
+    // for year 1 is old news and never shown.
+    void aClockSetRightWhileRunningShowsNoOldNews() {
+        auto now = std::make_shared<QDateTime>(QDate(1, 5, 1), QTime(8, 0), shanghai);
+        Fixture f(*now);
+        f.seams.now = [now] {
+            return *now;
+        };
+        QVERIFY(f.server.start());
+        auto service = f.makeService();
+        f.authorize(*service);
+        service->addNotificationRequest(reminder("A", {1, 5, 1, 9, 0}, "今天有人过生日"),
+                                        [](auto) {});
+        service->addNotificationRequest(reminder("B", {2025, 5, 10, 12, 1}, "日程提醒"),
+                                        [](auto) {});
+        QTRY_COMPARE(service->pendingRequests().size(), 2);
+
+        *now = QDateTime(QDate(2025, 5, 10), QTime(12, 0), shanghai);
+        service->replan();
+        QVERIFY(service->undeliveredRequests().isEmpty());
+        QCOMPARE(service->pendingRequests().size(), 1);
+
+        *now = QDateTime(QDate(2025, 5, 10), QTime(12, 1), shanghai);
+        service->replan();
+        QTRY_COMPARE(bodies(f.server.shown()), QStringList{"提醒 B"});
+    }
+
+    // A run while the clock read year 1 (a reset real-time clock), then a start with the clock
+    // set right: what the first run planned never shows, and the second plans afresh.
+    void aRunAtYearOneThenANormalStart() {
+        test::StateFixture fixture(QDateTime(QDate(1, 3, 10), QTime(8, 0)), "Asia/Shanghai");
+        DayItem birthday = test::makeItem(ItemKind::birthday, "外婆生日", Day(1990, 5, 1));
+        DayItem anniversary = test::makeItem(ItemKind::anniversary, "结婚纪念日", Day(2015, 5, 9));
+        birthday.remind = anniversary.remind = true;
+        fixture.store(DayDocument{1, {birthday, anniversary}});
+        Fixture f{QDateTime()};
+        f.seams.now = [clock = fixture.clock] {
+            return clock->now();
+        };
+        QVERIFY(f.server.start());
+        const auto planned = [&] {
+            std::shared_ptr<LocalNotificationService> service = f.makeService();
+            f.authorize(*service);
+            AppServices services = fixture.services();
+            services.notificationCenter = service;
+            AppState state(services);
+            // qWait, not qWaitFor: the state's answers travel through objects deleted later.
+            for (int i = 0; i < 100 && service->pendingRequests().size() != 2; ++i)
+                QTest::qWait(50);
+            QList<qint64> years;
+            for (const auto& request : service->pendingRequests())
+                years << request.trigger.year;
+            if (!service->undeliveredRequests().isEmpty())
+                years << -1;
+            return years;
+        };
+        // From year 1 the next occurrences are the items' own first days.
+        QCOMPARE(planned(), (QList<qint64>{1990, 2015}));
+        fixture.setLocalNow(QDateTime(QDate(2025, 5, 10), QTime(12, 0)));
+        QCOMPARE(planned(), (QList<qint64>{2026, 2026}));
+        QVERIFY(f.server.shown().isEmpty());
+    }
+
+    // Withdrawing an item's request takes it out of a summary that still waits for the
+    // desktop; a summary of nothing is not shown.
+    void aWithdrawnRequestLeavesTheWaitingSummary() {
+        Fixture f(QDateTime(QDate(2025, 5, 10), QTime(12, 0), shanghai));
+        NotificationRecord record;
+        record.authorization = AuthorizationStatus::authorized;
+        record.pending << reminder("A", {2025, 5, 8, 9, 0}) << reminder("B", {2025, 5, 9, 9, 0});
+        QVERIFY(NotificationFile(f.directory.path()).save(record));
+        QVERIFY(f.server.start());
+        f.server.setFailing(true);
+        auto service = f.makeService();
+        QTRY_COMPARE(f.server.rejected(), 1);
+        QCOMPARE(service->undeliveredRequests().size(), 2);
+
+        service->removePendingNotificationRequests({"A"});
+        // A server restarting after a fault gets the summary made afresh.
+        f.server.setFailing(false);
+        f.server.stop();
+        QVERIFY(f.server.start());
+        QTRY_COMPARE(bodies(f.server.shown()), QStringList{"5月9日的提醒：提醒 B"});
+        QCOMPARE(f.server.shown().constFirst().summary, QStringLiteral("错过了 1 条提醒"));
+
+        record.pending = {reminder("C", {2025, 5, 9, 9, 0})};
+        f.server.stop();
+        QVERIFY(NotificationFile(f.directory.path()).save(record));
+        service = f.makeService();
+        service->removePendingNotificationRequests({"C"});
+        QVERIFY(service->undeliveredRequests().isEmpty());
+        QVERIFY(service->pendingRequests().isEmpty());
+        QCOMPARE(f.server.shown().size(), 1);
     }
 
     void aServerThatComesBackGetsTheDelivery() {

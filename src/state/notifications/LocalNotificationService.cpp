@@ -1,5 +1,6 @@
 #include "state/notifications/LocalNotificationService.h"
 
+#include "state/notifications/CatchUp.h"
 #include "state/notifications/DesktopNotifications.h"
 #include "state/notifications/TriggerMoment.h"
 
@@ -41,8 +42,7 @@ LocalNotificationService::LocalNotificationService(const QString& stateDirectory
     m_problem = loaded.problem;
     m_authorization = loaded.record.authorization;
     m_pending = loaded.record.pending;
-    for (const auto& request : loaded.record.delivering)
-        enqueue(request);
+    m_carried = loaded.record.delivering;
 
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -111,8 +111,11 @@ void LocalNotificationService::removePendingNotificationRequests(const QStringLi
     // The state names a request only when its item is deleted: a reminder that came due but
     // still waits for the desktop is dropped too, so that no reminder of a deleted item shows.
     // Withdrawing everything leaves those alone: it is a re-plan, not the user's wish.
-    const auto removed = m_pending.removeIf(named) +
-                         m_deliveries.removeIf([&](const Delivery& d) { return named(d.request); });
+    qsizetype removed = m_pending.removeIf(named) + m_carried.removeIf(named);
+    // A summary is made afresh each time it is sent, so it no longer counts what was withdrawn.
+    for (Delivery& delivery : m_deliveries)
+        removed += delivery.covers.removeIf(named);
+    m_deliveries.removeIf([](const Delivery& delivery) { return delivery.covers.isEmpty(); });
     if (removed == 0)
         return;
     markDirty();
@@ -144,24 +147,31 @@ void LocalNotificationService::addNotificationRequest(
 }
 
 QList<NotificationRequest> LocalNotificationService::undeliveredRequests() const {
-    QList<NotificationRequest> requests;
+    QList<NotificationRequest> requests = m_carried;
     for (const auto& delivery : m_deliveries)
-        requests.append(delivery.request);
+        requests.append(delivery.covers);
     return requests;
 }
 
 void LocalNotificationService::check() {
     const QDateTime now = m_seams.now();
     const QTimeZone zone = m_seams.timeZone();
-    const auto due = m_pending.removeIf([&](const NotificationRequest& request) {
+    QList<NotificationRequest> due = std::exchange(m_carried, {});
+    m_pending.removeIf([&](const NotificationRequest& request) {
         const auto moment = triggerMoment(request.trigger, zone);
         if (moment && *moment > now)
             return false;
-        enqueue(request);
+        due.append(request);
         return true;
     });
-    if (due > 0)
+    if (!due.isEmpty()) {
+        const CatchUp::Sorted sorted = CatchUp::sort(due, now, zone);
+        for (const auto& request : sorted.alone)
+            enqueue(request);
+        if (!sorted.together.isEmpty())
+            enqueueSummary(sorted.together);
         markDirty();
+    }
     for (auto& delivery : m_deliveries)
         if (!delivery.inFlight && (!delivery.retry || delivery.retry->hasExpired()))
             send(delivery);
@@ -173,12 +183,31 @@ void LocalNotificationService::check() {
 void LocalNotificationService::enqueue(const NotificationRequest& request) {
     Delivery delivery;
     delivery.request = request;
+    delivery.covers = {request};
     delivery.serial = m_nextSerial++;
     m_deliveries.append(std::move(delivery));
 }
 
+// One summary at a time: one that waits for the desktop takes the newcomers in.
+void LocalNotificationService::enqueueSummary(const QList<NotificationRequest>& requests) {
+    const auto waiting = std::find_if(m_deliveries.begin(), m_deliveries.end(),
+                                      [](const auto& d) { return d.summary && !d.inFlight; });
+    Delivery* delivery = nullptr;
+    if (waiting != m_deliveries.end()) {
+        delivery = &*waiting;
+    } else {
+        m_deliveries.append(Delivery{});
+        delivery = &m_deliveries.last();
+        delivery->summary = true;
+        delivery->serial = m_nextSerial++;
+    }
+    delivery->covers.append(requests);
+}
+
 void LocalNotificationService::send(Delivery& delivery) {
     delivery.inFlight = true;
+    if (delivery.summary)
+        delivery.request = CatchUp::summary(delivery.covers, m_seams.now(), m_seams.timeZone());
     auto* watcher = new QDBusPendingCallWatcher(
         DesktopNotifications::show(m_seams.bus, delivery.request), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -36,7 +36,8 @@ struct LocalNotificationSeams {
 
 // Lives on the thread that creates it (the UI thread); every answer is queued to that thread's
 // event loop, never given inside the call. Requests whose moment passed while no instance ran
-// are delivered as soon as an instance is constructed.
+// are delivered as soon as an instance is constructed, by the catch-up rules (CatchUp): none
+// older than a week, earlier days' and many at once as one notification that says how many.
 class LocalNotificationService final : public QObject, public NotificationCenter {
     Q_OBJECT
 
@@ -77,7 +78,11 @@ public:
 
 private:
     struct Delivery {
+        // What the desktop is asked to show: one request as it is, or a summary of several.
         NotificationRequest request;
+        // The requests it stands for, kept in the file until the desktop has shown them.
+        QList<NotificationRequest> covers;
+        bool summary = false;
         quint64 serial = 0;
         bool inFlight = false;
         int failures = 0;
@@ -87,6 +92,7 @@ private:
 
     void check();
     void enqueue(const NotificationRequest& request);
+    void enqueueSummary(const QList<NotificationRequest>& requests);
     void send(Delivery& delivery);
     void delivered(quint64 serial, bool succeeded);
     void retryNow();
@@ -101,6 +107,9 @@ private:
     AuthorizationStatus m_authorization = AuthorizationStatus::notDetermined;
     QList<NotificationRequest> m_pending;
     QList<Delivery> m_deliveries;
+    // Requests the file says came due in an earlier run and were not shown; sorted by the
+    // first check like any other due request.
+    QList<NotificationRequest> m_carried;
     quint64 m_nextSerial = 1;
     std::optional<QString> m_setAsidePath;
     std::optional<QString> m_problem;
