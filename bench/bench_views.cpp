@@ -1,6 +1,7 @@
 // How long the list and calendar views take to show a change with 10 000 open tasks: each
 // measured step is the state change, the views' refresh and one full repaint under offscreen.
 #include "state/AppState.h"
+#include "support/BenchDocuments.h"
 #include "support/BenchState.h"
 #include "ui/calendar/CalendarContent.h"
 #include "ui/lists/ItemListView.h"
@@ -22,9 +23,9 @@ namespace {
 // A state loaded from a real data file, and the section content area as the main window
 // holds it: the calendar and the list in a stack, 955 by 660.
 struct Views {
-    explicit Views(int count) {
-        state = bench::loadedState(directory.path(), bench::openTasks(count),
-                                   QTimeZone("Asia/Shanghai"));
+    explicit Views(int count) : Views(bench::openTasks(count)) {}
+    explicit Views(const DayDocument& document) {
+        state = bench::loadedState(directory.path(), document, QTimeZone("Asia/Shanghai"));
         calendar = new ui::CalendarContent(*state, &stack);
         list = new ui::ListContent(*state, &stack);
         stack.addWidget(calendar);
@@ -126,8 +127,8 @@ void BM_ScrollTasksByALine(benchmark::State& run) {
 }
 BENCHMARK(BM_ScrollTasksByALine)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_SelectAnotherDayInCalendar(benchmark::State& run) {
-    Views views(int(run.range(0)));
+// Clicks through the days of March 2025 in the calendar, one frame each.
+void selectDaysInTurn(benchmark::State& run, Views& views) {
     views.show(AppSection::calendar);
     int day = 1;
     for (auto _ : run) {
@@ -136,7 +137,33 @@ void BM_SelectAnotherDayInCalendar(benchmark::State& run) {
         day = day % 31 + 1;
     }
 }
+
+void BM_SelectAnotherDayInCalendar(benchmark::State& run) {
+    Views views(int(run.range(0)));
+    selectDaysInTurn(run, views);
+}
 BENCHMARK(BM_SelectAnotherDayInCalendar)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// With 10 000 birthdays that recur by the lunar calendar and the 农历 shown: the month grid's
+// lunar lines and dots, the agenda and the upcoming panel (all 10 000 sorted by their lunar
+// next occurrence) after a change of month, and after a click on another day.
+void BM_MoveMonthWithLunarBirthdays(benchmark::State& run) {
+    Views views(bench::lunarBirthdays(int(run.range(0))));
+    views.show(AppSection::calendar);
+    int step = 1;
+    for (auto _ : run) {
+        views.state->moveMonth(step);
+        views.frame();
+        step = -step;
+    }
+}
+BENCHMARK(BM_MoveMonthWithLunarBirthdays)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAnotherDayWithLunarBirthdays(benchmark::State& run) {
+    Views views(bench::lunarBirthdays(int(run.range(0))));
+    selectDaysInTurn(run, views);
+}
+BENCHMARK(BM_SelectAnotherDayWithLunarBirthdays)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The parts of a switch: the list taking 10 000 items, and one repaint of the shown rows.
 void BM_ListTakesAllTasks(benchmark::State& run) {

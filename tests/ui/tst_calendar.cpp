@@ -28,7 +28,8 @@ namespace {
 
 // A calendar view shown at the size of the main window's content area.
 struct CalendarView {
-    explicit CalendarView(const QList<DayItem>& items = {}) : views(items) {
+    explicit CalendarView(const QList<DayItem>& items = {}, const QDateTime& localNow = {})
+        : views(items, localNow) {
         view = std::make_unique<CalendarContent>(*views.state);
         ViewsFixture::showAt(*view, QSize(955, 660));
     }
@@ -116,23 +117,35 @@ private Q_SLOTS:
         QCOMPARE(dottedDate(Day(2025, 3, 8)), QStringLiteral("2025.03.08"));
     }
 
+    // Cells fill seven equal columns, 43 high, or taller with the 农历 under the numbers.
+    void gridShowsTheDisplayedMonth_data() {
+        QTest::addColumn<bool>("lunar");
+        QTest::newRow("without the 农历") << false;
+        QTest::newRow("with the 农历") << true;
+    }
     void gridShowsTheDisplayedMonth() {
+        QFETCH(bool, lunar);
         CalendarView calendar;
+        calendar.state().setShowsLunarCalendar(lunar);
+        ViewsFixture::settle();
+        const int height = lunar ? DayCell::heightFor(true) : 43;
+        QVERIFY(!lunar || height > 43);
         QCOMPARE(calendar.view->header()->title()->text(), QStringLiteral("2025年 3月"));
         QCOMPARE(calendar.grid()->dayCells().size(), 31);
         QCOMPARE(calendar.grid()->cells().size(), 36); // five blanks before a Saturday
-        // Cells fill seven equal columns, 43 high.
-        DayCell* first = calendar.cell(1); // Saturday
+        DayCell* first = calendar.cell(1);             // Saturday
         DayCell* sunday = calendar.cell(2);
         DayCell* monday = calendar.cell(3);
         DayCell* eighth = calendar.cell(8);
-        QCOMPARE(first->height(), 43);
+        QCOMPARE(first->height(), height);
         QCOMPARE(sunday->geometry().top(), first->geometry().top());
         QCOMPARE(sunday->geometry().left(), first->geometry().right() + 1 + 4);
-        QCOMPARE(monday->geometry().top(), first->geometry().top() + 43 + 6);
+        QCOMPARE(monday->geometry().top(), first->geometry().top() + height + 6);
         QCOMPARE(monday->geometry().left(), 0);
         QCOMPARE(eighth->geometry().left(), first->geometry().left());
         QCOMPARE(sunday->geometry().right() + 1, calendar.grid()->width());
+        QCOMPARE(calendar.grid()->height(), calendar.grid()->sizeHint().height());
+        QCOMPARE(calendar.grid()->height(), calendar.cell(31)->geometry().bottom() + 1);
     }
 
     void cellRules() {
@@ -146,12 +159,12 @@ private Q_SLOTS:
         QVERIFY(today->isSelectedDay());
         QCOMPARE(today->fillColor(), Ink::accent());
         QCOMPARE(today->numberColor(), Ink::page());
-        QCOMPARE(today->accessibleName(), QStringLiteral("3月15日 今天"));
+        QCOMPARE(today->accessibleName(), QStringLiteral("3月15日 今天 十六"));
         QVERIFY(accessiblySelected(today));
 
         QCOMPARE(plain->fillColor(), QColor(Qt::transparent));
         QCOMPARE(plain->numberColor(), Ink::primary());
-        QCOMPARE(plain->accessibleName(), QStringLiteral("3月16日"));
+        QCOMPARE(plain->accessibleName(), QStringLiteral("3月16日 十七"));
         QVERIFY(!accessiblySelected(plain));
 
         // Selecting another day: today keeps its faint fill and accent number.
@@ -327,12 +340,62 @@ private Q_SLOTS:
         QCOMPARE(calendar.cell(15)->focusPolicy(), Qt::NoFocus);
     }
 
+    // The second line under each number: festival, solar term, the month on its first day,
+    // else the day; named after the cell's label; gone, with the Part's heights and names, when
+    // the preference is off.
+    void lunarLines() {
+        const DayItem birthday =
+            makeItem(ItemKind::birthday, QStringLiteral("外婆生日"), Day(1950, 12, 22));
+        CalendarView calendar({birthday}, QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+        AppState& state = calendar.state();
+        QCOMPARE(calendar.cell(17)->lunarLine().text, QStringLiteral("初九"));
+        QCOMPARE(calendar.cell(17)->accessibleName(), QStringLiteral("12月17日 今天 初九"));
+        QCOMPARE(calendar.cell(22)->accessibleName(), QStringLiteral("12月22日 冬至"));
+        QVERIFY(calendar.cell(22)->lunarLine().isFestivalOrTerm);
+        QCOMPARE(calendar.cell(9)->lunarLine().text, QStringLiteral("冬月"));
+        QVERIFY(!calendar.cell(9)->lunarLine().isFestivalOrTerm);
+        QCOMPARE(calendar.cell(22)->lunarColor(), Ink::accent());
+        QCOMPARE(calendar.cell(18)->lunarColor(), Ink::secondary());
+        // Selected and today colour both lines.
+        QCOMPARE(calendar.cell(17)->lunarColor(), Ink::page());
+        QVERIFY(calendar.cell(22)->hasDot());
+        QCOMPARE(calendar.agenda()->lunarLine()->text(), QStringLiteral("农历冬月初九"));
+        QVERIFY(calendar.agenda()->lunarLine()->isVisibleTo(calendar.agenda()));
+        state.setSelectedDay(Day(2026, 12, 22));
+        ViewsFixture::settle();
+        QCOMPARE(calendar.cell(17)->lunarColor(), Ink::accent());
+        QCOMPARE(calendar.agenda()->lunarLine()->text(), QStringLiteral("农历冬月十四 冬至"));
+
+        const int lunarGridHeight = calendar.grid()->height();
+        state.setShowsLunarCalendar(false);
+        ViewsFixture::settle();
+        QCOMPARE(calendar.cell(17)->lunarLine().text, QString());
+        QCOMPARE(calendar.cell(17)->accessibleName(), QStringLiteral("12月17日 今天"));
+        QCOMPARE(calendar.cell(22)->accessibleName(), QStringLiteral("12月22日"));
+        QCOMPARE(calendar.cell(22)->height(), 43);
+        QVERIFY(calendar.grid()->height() < lunarGridHeight);
+        QVERIFY(!calendar.agenda()->lunarLine()->isVisibleTo(calendar.agenda()));
+    }
+
+    // A lunar birthday's dot follows the lunar calendar: 冬月二十 falls twice in 2021.
+    void lunarItemsMarkTheirLunarDays() {
+        DayItem birthday = makeItem(ItemKind::birthday, QStringLiteral("冬月"), Day(2021, 1, 3));
+        birthday.calendar = CalendarSystem::chinese;
+        CalendarView calendar({birthday}, QDateTime(QDate(2021, 1, 10), QTime(9, 0)));
+        QVERIFY(calendar.cell(3)->hasDot());
+        calendar.state().moveMonth(11);
+        ViewsFixture::settle();
+        QVERIFY(calendar.cell(23)->hasDot());
+        QVERIFY(!calendar.cell(3)->hasDot());
+        QCOMPARE(calendar.grid()->dayCells().size(), 31);
+    }
+
     void accessibleDayCellCanBePressed() {
         CalendarView calendar;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(calendar.cell(9));
         QVERIFY(face);
         QCOMPARE(face->role(), QAccessible::Button);
-        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("3月9日"));
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("3月9日 初十"));
         QVERIFY(face->state().selectable);
         QVERIFY(face->state().focusable);
         QVERIFY(face->actionInterface());

@@ -4,6 +4,7 @@
 #include "support/TestServices.h"
 #include "ui/editor/DisclosureSection.h"
 #include "ui/editor/ItemEditor.h"
+#include "ui/editor/LunarDateField.h"
 #include "ui/editor/NoteField.h"
 #include "ui/editor/SegmentedControl.h"
 #include "ui/style/Ink.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
@@ -77,6 +79,22 @@ struct EditorFixture {
     ui::DisclosureSection* more() const { return find<ui::DisclosureSection>("moreSection"); }
     QString heading() const { return find<QLabel>("heading")->text(); }
     bool dateShown() const { return dateField()->isVisible(); }
+    QCheckBox* lunarSwitch() const { return find<QCheckBox>("lunarSwitch"); }
+    ui::LunarDateField* lunarField() const { return find<ui::LunarDateField>("lunarDateField"); }
+    QLabel* gregorianLine() const { return find<QLabel>("gregorianLine"); }
+    QStringList lunarMonths() const {
+        QStringList months;
+        for (int i = 0; i < lunarField()->monthField()->count(); ++i)
+            months << lunarField()->monthField()->itemText(i);
+        return months;
+    }
+    // Picks an entry of a lunar list as the user would.
+    static void choose(QComboBox* box, const QString& text) {
+        const int index = box->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
 
     void chooseKind(ItemKind kind) const {
         find<ui::SegmentedControl>("kindPicker")->segments()[int(kind)]->click();
@@ -304,6 +322,113 @@ private Q_SLOTS:
         const DayItem saved = f.stored().items.value(0);
         QCOMPARE(saved.day, Day(2025, 4, 1));
         QVERIFY(saved.remind);
+    }
+
+    // The switch "农历" beside the date of a birthday or an anniversary: on, the same day is
+    // entered as a lunar date with its Gregorian day beneath; off again, the same day stays.
+    void lunarSwitchKeepsTheDay() {
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        QVERIFY(!f.lunarSwitch()->isVisible());
+        f.chooseKind(ItemKind::birthday);
+        QVERIFY(f.lunarSwitch()->isVisible());
+        QVERIFY(!f.lunarSwitch()->isChecked());
+        QVERIFY(!f.lunarField()->isVisible());
+        f.title()->setText(QStringLiteral("奶奶"));
+        f.dateField()->setDate(QDate(1965, 12, 19));
+
+        f.lunarSwitch()->click();
+        QVERIFY(f.lunarField()->isVisible());
+        QVERIFY(!f.dateShown());
+        QCOMPARE(f.lunarField()->yearField()->value(), 1965);
+        QCOMPARE(f.lunarField()->monthField()->currentText(), QStringLiteral("冬月"));
+        QCOMPARE(f.lunarField()->dayField()->currentText(), QStringLiteral("廿七"));
+        QVERIFY(f.gregorianLine()->isVisible());
+        QCOMPARE(f.gregorianLine()->text(), QStringLiteral("公历 1965年12月19日"));
+
+        f.lunarSwitch()->click();
+        QVERIFY(f.dateShown());
+        QVERIFY(!f.gregorianLine()->isVisible());
+        QCOMPARE(f.dateField()->date(), QDate(1965, 12, 19));
+
+        f.lunarSwitch()->click();
+        f.editor->save();
+        QCOMPARE(f.closed->count(), 1);
+        const DayItem saved = f.stored().items.value(0);
+        QCOMPARE(saved.day, std::optional(Day(1965, 12, 19)));
+        QCOMPARE(saved.calendar, CalendarSystem::chinese);
+    }
+
+    // The months of the chosen lunar year, its leap month among them; the days of the chosen
+    // month only; a day the new month lacks becomes its last.
+    void lunarEntryFollowsTheYear() {
+        DayItem stored = makeItem(ItemKind::anniversary, QStringLiteral("搬家"), Day(2023, 3, 21));
+        stored.calendar = CalendarSystem::chinese;
+        EditorFixture f(documentOf({stored}));
+        f.open(stored);
+        QVERIFY(f.lunarSwitch()->isChecked());
+        ui::LunarDateField* field = f.lunarField();
+        QCOMPARE(f.lunarMonths().mid(1, 3),
+                 (QStringList{QStringLiteral("二月"), QStringLiteral("闰二月"),
+                              QStringLiteral("三月")}));
+        QCOMPARE(field->dayField()->currentText(), QStringLiteral("三十"));
+        QCOMPARE(field->dayField()->count(), 30);
+
+        // 2025: 二月 has 29 days and the leap month is 闰六月.
+        field->yearField()->setValue(2025);
+        QCOMPARE(f.lunarMonths().size(), 13);
+        QCOMPARE(f.lunarMonths().indexOf(QStringLiteral("闰六月")), 6);
+        QCOMPARE(field->monthField()->currentText(), QStringLiteral("二月"));
+        QCOMPARE(field->dayField()->count(), 29);
+        QCOMPARE(field->dayField()->currentText(), QStringLiteral("廿九"));
+        QCOMPARE(f.gregorianLine()->text(), QStringLiteral("公历 2025年3月28日"));
+
+        EditorFixture::choose(field->monthField(), QStringLiteral("闰六月"));
+        EditorFixture::choose(field->dayField(), QStringLiteral("初一"));
+        QCOMPARE(f.gregorianLine()->text(), QStringLiteral("公历 2025年7月25日"));
+        // A year without that leap month keeps the ordinary month of the same number.
+        field->yearField()->setValue(2026);
+        QCOMPARE(field->monthField()->currentText(), QStringLiteral("六月"));
+        QCOMPARE(f.lunarMonths().size(), 12);
+
+        f.editor->save();
+        QCOMPARE(f.stored().items.value(0).day, std::optional(Day(2026, 7, 14)));
+    }
+
+    // Outside the lunar table the switch is not offered; a lunar item stored there can still
+    // be turned back.
+    void lunarSwitchOnlyWithinTheTable() {
+        EditorFixture f;
+        f.openNew(ItemKind::birthday);
+        f.dateField()->setDate(QDate(1850, 1, 1));
+        QVERIFY(!f.lunarSwitch()->isEnabled());
+        f.dateField()->setDate(QDate(1950, 1, 1));
+        QVERIFY(f.lunarSwitch()->isEnabled());
+
+        DayItem old = makeItem(ItemKind::birthday, QStringLiteral("高祖"), Day(1850, 1, 1));
+        old.calendar = CalendarSystem::chinese;
+        f.open(old);
+        QVERIFY(f.lunarSwitch()->isChecked());
+        QVERIFY(f.lunarSwitch()->isEnabled());
+        QVERIFY(f.dateShown());
+        f.lunarSwitch()->click();
+        QVERIFY(!f.lunarSwitch()->isEnabled());
+    }
+
+    // A task recurs by nothing: saved as one, the item drops the lunar calendar.
+    void lunarBirthdayTurnedTaskIsGregorian() {
+        DayItem stored = makeItem(ItemKind::birthday, QStringLiteral("生日"), Day(1990, 10, 3));
+        stored.calendar = CalendarSystem::chinese;
+        EditorFixture f(documentOf({stored}));
+        f.open(stored);
+        f.chooseKind(ItemKind::task);
+        QVERIFY(!f.lunarSwitch()->isVisible());
+        QVERIFY(f.dateShown());
+        f.editor->save();
+        const DayItem saved = f.stored().items.value(0);
+        QCOMPARE(saved.kind, ItemKind::task);
+        QCOMPARE(saved.calendar, CalendarSystem::gregorian);
+        QCOMPARE(saved.day, std::optional(Day(1990, 10, 3)));
     }
 
     void moreStartsOpenForNoteOrReminder_data() {

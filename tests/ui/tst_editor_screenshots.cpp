@@ -34,7 +34,8 @@ private Q_SLOTS:
     void render_data() {
         QTest::addColumn<QString>("scene");
         QTest::addColumn<bool>("dark");
-        for (const char* scene : {"new-task", "birthday-more", "validation", "stored-task"}) {
+        for (const char* scene :
+             {"new-task", "birthday-more", "validation", "stored-task", "lunar-birthday"}) {
             QTest::newRow(QByteArray(scene).append("-light"))
                 << QString::fromLatin1(scene) << false;
             QTest::newRow(QByteArray(scene).append("-dark")) << QString::fromLatin1(scene) << true;
@@ -61,6 +62,10 @@ private Q_SLOTS:
             item.title = QStringLiteral("外婆");
             item.note = QStringLiteral("她喜欢桂花糕，提前一周订。");
             item.remind = true;
+        } else if (scene == QLatin1String("lunar-birthday")) {
+            // Born on 冬月廿七 1965, 19 December.
+            item = makeItem(ItemKind::birthday, QStringLiteral("奶奶"), Day(1965, 12, 19));
+            item.calendar = CalendarSystem::chinese;
         } else if (scene == QLatin1String("stored-task")) {
             item = stored;
         } else {

@@ -5,9 +5,9 @@
 #include "ui/lists/ItemRow.h"
 #include "ui/lists/ItemStatus.h"
 #include "ui/lists/PlainButton.h"
-#include "ui/style/SymbolMark.h"
 #include "ui/lists/TitleButton.h"
 #include "ui/style/Ink.h"
+#include "ui/style/SymbolMark.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -24,6 +24,11 @@ using namespace kelmo::ui;
 Q_DECLARE_METATYPE(kelmo::DayItem)
 
 namespace {
+
+DayItem lunar(DayItem item) {
+    item.calendar = CalendarSystem::chinese;
+    return item;
+}
 
 DayItem completed(DayItem item) {
     item.completedAt = 760000000.0;
@@ -128,6 +133,18 @@ private Q_SLOTS:
         QTest::newRow("anniversary after today")
             << makeItem(ItemKind::anniversary, QStringLiteral("婚礼"), Day(2025, 5, 1)) << none
             << QStringLiteral("2025.05.01") << QStringLiteral("还有 47 天") << false << -1;
+        // Lunar items name their lunar date before the day they next fall on.
+        QTest::newRow("lunar birthday")
+            << lunar(makeItem(ItemKind::birthday, QStringLiteral("妈妈"), Day(1990, 10, 3))) << none
+            << QStringLiteral("农历八月十五 2025.10.06") << QStringLiteral("还有 205 天") << false
+            << -1;
+        QTest::newRow("lunar anniversary on a 三十 this year's month lacks")
+            << lunar(makeItem(ItemKind::anniversary, QStringLiteral("三十"), Day(2023, 3, 21)))
+            << none << QStringLiteral("农历二月三十 2025.03.28") << QStringLiteral("还有 13 天")
+            << false << 725;
+        QTest::newRow("lunar birthday outside the table")
+            << lunar(makeItem(ItemKind::birthday, QStringLiteral("太爷爷"), Day(1880, 5, 5)))
+            << QStringLiteral("未定日期") << none << none << false << -1;
         QTest::newRow("completed anniversary")
             << completed(makeItem(ItemKind::anniversary, QStringLiteral("旧事"), Day(2025, 3, 5)))
             << QStringLiteral("已完成") << none << none << false << 10;

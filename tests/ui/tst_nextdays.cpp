@@ -149,6 +149,26 @@ private Q_SLOTS:
         QCOMPARE(views.state->editing()->title, QStringLiteral("妈妈的生日"));
     }
 
+    // A lunar birthday counts down to its lunar day and names it under its title.
+    void lunarBirthdayEntry() {
+        DayItem midAutumn = makeItem(ItemKind::birthday, QStringLiteral("妈妈"), Day(1990, 10, 3));
+        midAutumn.calendar = CalendarSystem::chinese;
+        ViewsFixture views({
+            midAutumn,
+            makeItem(ItemKind::birthday, QStringLiteral("十月四日"), Day(1990, 10, 4)),
+        });
+        CalendarContent view(*views.state);
+        ViewsFixture::showAt(view, QSize(955, 660));
+        const QList<UpcomingEntry*> entries = view.nextDays()->entries();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0]->item().title, QStringLiteral("十月四日"));
+        QCOMPARE(entries[0]->kindLine(), QStringLiteral("生日"));
+        QCOMPARE(entries[1]->kindLine(), QStringLiteral("生日 · 农历八月十五"));
+        QCOMPARE(entries[1]->countdownText(), QStringLiteral("还有 205 天"));
+        QCOMPARE(entries[1]->accessibleName(),
+                 QStringLiteral("妈妈，生日 · 农历八月十五，还有 205 天"));
+    }
+
     void panelHintWhenNothingIsComing() {
         ViewsFixture views({
             makeItem(ItemKind::task, QStringLiteral("一件小事"), kToday),

@@ -4,6 +4,7 @@
 #include "ui/preferences/PreferencesView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -49,6 +50,7 @@ struct PreferencesFixture {
         return view->findChild<QPushButton*>("enableNotifications");
     }
     QPushButton* openButton() const { return view->findChild<QPushButton*>("openDirectory"); }
+    QCheckBox* lunarSwitch() const { return view->findChild<QCheckBox*>("lunarCalendarSwitch"); }
 
     StateFixture fixture;
     QStringList applied;
@@ -67,7 +69,8 @@ private Q_SLOTS:
     void fixedSizeAndTexts() {
         PreferencesFixture f;
         PreferencesView& view = f.open();
-        QCOMPARE(view.size(), QSize(390, 230));
+        // The Part's 230 and one row for the 农历.
+        QCOMPARE(view.size(), QSize(390, 274));
         QStringList options;
         for (int i = 0; i < f.appearance()->count(); ++i)
             options << f.appearance()->itemText(i);
@@ -124,6 +127,24 @@ private Q_SLOTS:
         f.open();
         f.state->setAppearance(QStringLiteral("dark"));
         QTRY_COMPARE(f.appearance()->currentText(), QStringLiteral("深色"));
+    }
+
+    // "显示农历" in its row "农历" above "数据": on by default, stored as the user turns it.
+    void lunarSwitch() {
+        PreferencesFixture f;
+        f.open();
+        QCheckBox* toggle = f.lunarSwitch();
+        QVERIFY(toggle);
+        QCOMPARE(toggle->text(), QStringLiteral("显示农历"));
+        QVERIFY(toggle->isChecked());
+        QVERIFY(toggle->mapTo(f.view.get(), QPoint()).y() <
+                f.openButton()->mapTo(f.view.get(), QPoint()).y());
+        QVERIFY(f.fixture.preferences->writes.isEmpty());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!f.state->showsLunarCalendar());
+        QCOMPARE(f.fixture.preferences->writes, QStringList{QStringLiteral("lunarCalendar=off")});
+        f.state->setShowsLunarCalendar(true);
+        QTRY_VERIFY(toggle->isChecked());
     }
 
     void notificationRowFlipsWhenGranted() {

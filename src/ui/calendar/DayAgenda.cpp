@@ -1,5 +1,6 @@
 #include "ui/calendar/DayAgenda.h"
 
+#include "model/lunar/LunarTexts.h"
 #include "state/AppState.h"
 #include "ui/calendar/DayTexts.h"
 #include "ui/lists/EmptyState.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int kWidth = 292;
 constexpr int kPadding = 26;
 constexpr int kWeekdayGap = 6;
+constexpr int kLunarGap = 4;
 constexpr int kDividerGap = 22;
 constexpr ItemListView::Spacing kRowSpacing{0, 10, 10};
 } // namespace
@@ -35,6 +37,16 @@ DayAgenda::DayAgenda(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     m_weekday = new InkLabel(Type::system(12), &Ink::secondary, this);
     m_weekday->setSingleLine(true);
     layout->addWidget(m_weekday);
+    // The gap above the lunar line goes with it, so that the column is as before without it.
+    m_lunarRow = new QWidget(this);
+    auto* lunarLayout = new QVBoxLayout(m_lunarRow);
+    lunarLayout->setContentsMargins(0, kLunarGap, 0, 0);
+    lunarLayout->setSpacing(0);
+    m_lunar = new InkLabel(Type::system(12), &Ink::secondary, m_lunarRow);
+    m_lunar->setObjectName(QStringLiteral("agendaLunarLine"));
+    m_lunar->setSingleLine(true);
+    lunarLayout->addWidget(m_lunar);
+    layout->addWidget(m_lunarRow);
     layout->addSpacing(kDividerGap);
     layout->addWidget(new RuleLine(Qt::Horizontal, 0, this));
     layout->addSpacing(kDividerGap);
@@ -61,6 +73,10 @@ void DayAgenda::refresh() {
     const Day selected = m_state.selectedDay();
     m_heading->setText(monthDayText(selected));
     m_weekday->setText(weekday(selected, m_state.calendar()));
+    const QString lunar =
+        m_state.showsLunarCalendar() ? LunarTexts::agendaLine(selected) : QString();
+    m_lunar->setText(lunar);
+    m_lunarRow->setVisible(!lunar.isEmpty());
 
     const QList<DayItem> items = m_state.visibleItems();
     if (items.isEmpty()) {

@@ -16,8 +16,9 @@ class EmptyState;
 class InkLabel;
 class ItemListView;
 
-// The right column of the calendar: the selected day as a heading, its weekday, and the
-// day's items as compact rows, or an empty state that offers to add one.
+// The right column of the calendar: the selected day as a heading, its weekday, with the
+// display of the 农历 the day's lunar date, and the day's items as compact rows, or an empty
+// state that offers to add one.
 class DayAgenda : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
 
     InkLabel* heading() const { return m_heading; }
     InkLabel* weekdayLine() const { return m_weekday; }
+    // "农历冬月初九", hidden while the 农历 is not shown.
+    InkLabel* lunarLine() const { return m_lunar; }
     ItemListView* list() const { return m_list; }
     EmptyState* emptyState() const { return m_empty; }
     bool showsEmptyState() const;
@@ -35,6 +38,8 @@ private:
     AppState& m_state;
     InkLabel* m_heading;
     InkLabel* m_weekday;
+    QWidget* m_lunarRow;
+    InkLabel* m_lunar;
     QStackedLayout* m_stack;
     ItemListView* m_list;
     QWidget* m_emptyPage;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace kelmo::ui {
 
@@ -18,9 +19,23 @@ constexpr int kHeight = 43;
 constexpr qreal kRadius = 9;
 constexpr int kDot = 4;
 constexpr int kDotGap = 4;
+// Between the day number and the lunar line, and between that line and the dot.
+constexpr int kLunarGap = 0;
+constexpr int kLunarDotGap = 3;
+// Room kept above and below the stack when the lunar line is shown.
+constexpr int kLunarMargin = 3;
 
 QFont numberFont(bool bold) {
     return Type::system(14, bold ? Type::Weight::bold : Type::Weight::regular);
+}
+QFont lunarFont() {
+    return Type::system(10);
+}
+int numberHeight() {
+    return QFontMetrics(numberFont(false)).height();
+}
+int lunarHeight() {
+    return QFontMetrics(lunarFont()).height();
 }
 } // namespace
 
@@ -32,20 +47,31 @@ DayCell::DayCell(QWidget* parent) : QAbstractButton(parent) {
 }
 
 QSize DayCell::sizeHint() const {
-    return QSize(40, kHeight);
+    return QSize(40, heightFor(!m_lunar.text.isEmpty()));
 }
 
-void DayCell::setDay(const Day& day, bool isToday, bool isSelected, bool hasDot) {
+int DayCell::heightFor(bool withLunarLine) {
+    if (!withLunarLine)
+        return kHeight;
+    const int stack = numberHeight() + kLunarGap + lunarHeight() + kLunarDotGap + kDot;
+    return std::max(kHeight, stack + 2 * kLunarMargin);
+}
+
+void DayCell::setDay(const Day& day, bool isToday, bool isSelected, bool hasDot,
+                     const LunarTexts::CalendarLine& lunar) {
     const bool selectionChanged = isSelected != m_selected;
-    const bool nameChanged = day != m_day || isToday != m_today || accessibleName().isEmpty();
-    if (!selectionChanged && !nameChanged && hasDot == m_dot)
+    const bool nameChanged = day != m_day || isToday != m_today || lunar.text != m_lunar.text ||
+                             accessibleName().isEmpty();
+    if (!selectionChanged && !nameChanged && hasDot == m_dot &&
+        lunar.isFestivalOrTerm == m_lunar.isFestivalOrTerm)
         return;
     m_day = day;
     m_today = isToday;
     m_selected = isSelected;
     m_dot = hasDot;
+    m_lunar = lunar;
     if (nameChanged)
-        setAccessibleName(dayCellAccessibleName(day, isToday));
+        setAccessibleName(dayCellAccessibleName(day, isToday, lunar.text));
     if (selectionChanged && QAccessible::isActive()) {
         QAccessible::State changed;
         changed.selected = true;
@@ -71,6 +97,16 @@ QColor DayCell::numberColor() const {
     return Ink::primary();
 }
 
+// Selected and today colour both lines; otherwise festivals and solar terms stand out in the
+// accent and the rest is secondary.
+QColor DayCell::lunarColor() const {
+    if (m_selected)
+        return Ink::page();
+    if (m_today || m_lunar.isFestivalOrTerm)
+        return Ink::accent();
+    return Ink::secondary();
+}
+
 QColor DayCell::dotColor() const {
     if (!m_dot)
         return Qt::transparent;
@@ -87,20 +123,31 @@ void DayCell::paintEvent(QPaintEvent*) {
     painter.setBrush(fillColor());
     painter.drawRoundedRect(area, kRadius, kRadius);
 
-    // Number and dot, stacked and centred; the dot keeps its place when it is not drawn.
+    // Number, lunar line and dot, stacked and centred; the dot keeps its place when it is not
+    // drawn.
     const QFont font = numberFont(m_today);
     const QFontMetrics metrics(font);
-    const int stack = metrics.height() + kDotGap + kDot;
+    const bool lunar = !m_lunar.text.isEmpty();
+    const int lunarBlock = lunar ? kLunarGap + lunarHeight() : 0;
+    const int dotGap = lunar ? kLunarDotGap : kDotGap;
+    const int stack = metrics.height() + lunarBlock + dotGap + kDot;
     const int top = (height() - stack) / 2;
+    const qreal pressed = isDown() ? 0.6 : 1.0;
     painter.setFont(font);
-    painter.setPen(isDown() ? Ink::withOpacity(numberColor(), 0.6) : numberColor());
+    painter.setPen(Ink::withOpacity(numberColor(), pressed));
     painter.drawText(QRect(0, top, width(), metrics.height()), Qt::AlignCenter,
                      QString::number(m_day.day));
+    if (lunar) {
+        painter.setFont(lunarFont());
+        painter.setPen(Ink::withOpacity(lunarColor(), pressed));
+        painter.drawText(QRect(0, top + metrics.height() + kLunarGap, width(), lunarHeight()),
+                         Qt::AlignCenter, m_lunar.text);
+    }
     if (m_dot) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(dotColor());
-        painter.drawEllipse(
-            QRectF(width() / 2.0 - kDot / 2.0, top + metrics.height() + kDotGap, kDot, kDot));
+        painter.drawEllipse(QRectF(width() / 2.0 - kDot / 2.0,
+                                   top + metrics.height() + lunarBlock + dotGap, kDot, kDot));
     }
 
     if (keyboardFocusShown(this)) {

@@ -22,10 +22,12 @@ QString weekday(const Day& day, const Calendar& calendar) {
     return chinese.toString(calendar.dateOf(*start), QStringLiteral("dddd"));
 }
 
-QString dayCellAccessibleName(const Day& day, bool isToday) {
+QString dayCellAccessibleName(const Day& day, bool isToday, const QString& lunarLine) {
     QString name = monthDayText(day);
     if (isToday)
         name += QStringLiteral(" 今天");
+    if (!lunarLine.isEmpty())
+        name += QLatin1Char(' ') + lunarLine;
     return name;
 }
 

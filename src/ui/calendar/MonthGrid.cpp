@@ -1,6 +1,7 @@
 #include "ui/calendar/MonthGrid.h"
 
 #include "model/DayLogic.h"
+#include "model/lunar/LunarTexts.h"
 #include "state/AppState.h"
 #include "state/Occurrence.h"
 #include "ui/calendar/DayCell.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kColumns = 7;
 constexpr int kColumnGap = 4;
 constexpr int kRowGap = 6;
-constexpr int kCellHeight = 43;
 constexpr int kHeaderGap = 12;
 constexpr int kMaxCells = 37;
 const char16_t* const kWeekdays[kColumns] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
@@ -48,6 +48,7 @@ void MonthGrid::refresh() {
     const Day selected = m_state.selectedDay();
     const Day month = m_state.month();
     m_cells = monthCells(month, calendar);
+    m_lunar = m_state.showsLunarCalendar();
 
     // The days of this month on which something falls, from the whole document: an item falls
     // on at most one day of a month (a task on its day, a yearly day on its occurrence from the
@@ -81,7 +82,8 @@ void MonthGrid::refresh() {
             continue;
         }
         const Day& day = *m_cells[i];
-        cell->setDay(day, day == today, day == selected, marked.contains(day));
+        cell->setDay(day, day == today, day == selected, marked.contains(day),
+                     m_lunar ? LunarTexts::calendarLine(day) : LunarTexts::CalendarLine());
         if (!firstDay)
             firstDay = cell;
         if (day == selected)
@@ -124,11 +126,15 @@ int MonthGrid::headerHeight() const {
     return QFontMetrics(headerFont()).height();
 }
 
+int MonthGrid::cellHeight() const {
+    return DayCell::heightFor(m_lunar);
+}
+
 QSize MonthGrid::sizeHint() const {
     const int rows = rowCount();
     int height = headerHeight();
     if (rows > 0)
-        height += kHeaderGap + rows * kCellHeight + (rows - 1) * kRowGap;
+        height += kHeaderGap + rows * cellHeight() + (rows - 1) * kRowGap;
     return QSize(kColumns * 40 + (kColumns - 1) * kColumnGap, height);
 }
 
@@ -148,8 +154,8 @@ void MonthGrid::placeCells() {
         const int row = int(i / kColumns);
         const int left = int(std::lround(column * (columnWidth + kColumnGap)));
         const int right = int(std::lround(column * (columnWidth + kColumnGap) + columnWidth));
-        m_pool[i]->setGeometry(left, top + row * (kCellHeight + kRowGap), right - left,
-                               kCellHeight);
+        m_pool[i]->setGeometry(left, top + row * (cellHeight() + kRowGap), right - left,
+                               cellHeight());
     }
 }
 

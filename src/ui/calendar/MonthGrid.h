@@ -39,12 +39,15 @@ protected:
 
 private:
     int rowCount() const;
+    int cellHeight() const;
     int headerHeight() const;
     void placeCells();
     void moveFocus(DayCell* from, int offset);
 
     AppState& m_state;
     QList<std::optional<Day>> m_cells;
+    // Whether the cells show the 农历 under their numbers, which makes them taller.
+    bool m_lunar = false;
     QList<DayCell*> m_pool; // one per possible cell position
 };
 

@@ -1,5 +1,6 @@
 #include "ui/calendar/UpcomingEntry.h"
 
+#include "ui/lists/ItemStatus.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Typography.h"
 
@@ -33,9 +34,12 @@ UpcomingEntry::UpcomingEntry(QWidget* parent) : PlainButton(parent) {
 void UpcomingEntry::setEntry(const DayItem& item, const QString& countdown) {
     m_item = item;
     m_countdown = countdown;
+    m_kindLine = title(item.kind);
+    if (const QString lunar = lunarDateText(item); !lunar.isEmpty())
+        m_kindLine += QStringLiteral(" · ") + lunar;
     m_natural.reset();
     m_fitted.reset();
-    QString name = item.title + QStringLiteral("，") + title(item.kind);
+    QString name = item.title + QStringLiteral("，") + m_kindLine;
     if (!countdown.isEmpty())
         name += QStringLiteral("，") + countdown;
     setAccessibleName(name);
@@ -93,7 +97,7 @@ void UpcomingEntry::paintLabel(QPainter& painter, const QRect& area, const QColo
     painter.setFont(kindFont());
     painter.setPen(Ink::withOpacity(Ink::secondary(), dim));
     const int kindTop = area.top() + int(std::ceil(layout.title.size().height())) + kLineGap;
-    painter.drawText(QPoint(area.left(), kindTop + kind.ascent()), title(m_item.kind));
+    painter.drawText(QPoint(area.left(), kindTop + kind.ascent()), m_kindLine);
 
     if (!m_countdown.isEmpty()) {
         // On the first text baseline of the title.

@@ -9,8 +9,9 @@
 
 namespace kelmo::ui {
 
-// One entry of the upcoming-days panel: the item's title over its kind, and the countdown to
-// its next occurrence on the right. Pressing it opens the item.
+// One entry of the upcoming-days panel: the item's title over its kind (and its lunar date when
+// it recurs by the lunar calendar), and the countdown to its next occurrence on the right.
+// Pressing it opens the item.
 class UpcomingEntry : public PlainButton {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
     void setEntry(const DayItem& item, const QString& countdown);
     const DayItem& item() const { return m_item; }
     const QString& countdownText() const { return m_countdown; }
+    // "生日", or "生日 · 农历八月十五".
+    const QString& kindLine() const { return m_kindLine; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -41,6 +44,7 @@ private:
 
     DayItem m_item;
     QString m_countdown;
+    QString m_kindLine;
     mutable std::optional<Layout> m_natural;
     mutable std::optional<std::pair<int, Layout>> m_fitted;
 };

@@ -1,6 +1,7 @@
 #include "ui/editor/ItemEditor.h"
 
 #include "model/DayLogic.h"
+#include "model/lunar/ChineseCalendar.h"
 #include "state/AppState.h"
 #include "ui/StateObserver.h"
 #include "ui/editor/CalendarPopupLook.h"
@@ -9,6 +10,7 @@
 #include "ui/editor/EditorTexts.h"
 #include "ui/editor/FormCheckBox.h"
 #include "ui/editor/GlyphButton.h"
+#include "ui/editor/LunarDateField.h"
 #include "ui/editor/NoteField.h"
 #include "ui/editor/ProminentButton.h"
 #include "ui/editor/Rule.h"
@@ -70,7 +72,7 @@ QDate initialDate(const DayItem& item, const AppState& state) {
 
 ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
     : QWidget(parent), m_state(state), m_draft(std::move(original)),
-      m_hasDate(m_draft.day.has_value()) {
+      m_hasDate(m_draft.day.has_value()), m_lunar(m_draft.calendar == CalendarSystem::chinese) {
     setAttribute(Qt::WA_StyledBackground, false);
     setFixedWidth(kWidth);
 
@@ -166,7 +168,13 @@ QWidget* ItemEditor::buildHeader() {
 
 QWidget* ItemEditor::buildDateRow() {
     m_dateRow = new QWidget(this);
-    auto* row = new QHBoxLayout(m_dateRow);
+    auto* column = new QVBoxLayout(m_dateRow);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* line = new QWidget(m_dateRow);
+    line->setFixedWidth(kContentWidth);
+    column->addWidget(line);
+    auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     m_dateLabel = new QLabel(m_dateRow);
@@ -190,8 +198,26 @@ QWidget* ItemEditor::buildDateRow() {
     CompositionGuard::install(m_dateField);
     row->addWidget(m_dateLabel);
     row->addWidget(m_dateField);
-    row->addStretch(1);
+    buildLunarDate(line, row, column);
     return m_dateRow;
+}
+
+void ItemEditor::buildLunarDate(QWidget* line, QHBoxLayout* row, QVBoxLayout* column) {
+    // The same day entered by the Chinese calendar, in place of the Gregorian field while the
+    // switch is on; the Gregorian field still holds the day that is saved.
+    m_lunarField = new LunarDateField(line);
+    m_lunarField->setObjectName(QStringLiteral("lunarDateField"));
+    row->addWidget(m_lunarField);
+    row->addStretch(1);
+    m_lunarSwitch = new ToggleSwitch(QStringLiteral("农历"), line);
+    m_lunarSwitch->setObjectName(QStringLiteral("lunarSwitch"));
+    m_lunarSwitch->setChecked(m_lunar);
+    row->addWidget(m_lunarSwitch);
+
+    m_gregorianLine = new QLabel(m_dateRow);
+    m_gregorianLine->setObjectName(QStringLiteral("gregorianLine"));
+    m_gregorianLine->setFont(Type::system(12));
+    column->addWidget(m_gregorianLine);
 }
 
 void ItemEditor::buildDetails() {
@@ -262,6 +288,15 @@ void ItemEditor::connectFields() {
         m_hasDate = on;
         refresh();
     });
+    connect(m_lunarSwitch, &QAbstractButton::toggled, this, [this](bool on) {
+        m_lunar = on;
+        refresh();
+    });
+    connect(m_lunarField, &LunarDateField::dateEdited, this, [this](QDate date) {
+        m_dateField->setDate(date);
+        refresh();
+    });
+    connect(m_dateField, &QDateEdit::dateChanged, this, [this] { refresh(); });
     connect(m_importantBox, &QAbstractButton::toggled, this,
             [this](bool on) { m_draft.important = on; });
     connect(m_noteField->editor(), &QPlainTextEdit::textChanged, this,
@@ -305,6 +340,8 @@ void ItemEditor::save() {
     }
     if (!m_draft.day)
         m_draft.remind = false;
+    m_draft.calendar = m_lunar && m_draft.kind != ItemKind::task ? CalendarSystem::chinese
+                                                                 : CalendarSystem::gregorian;
 
     const auto valid = DayLogic::validate(m_draft, m_state.calendar());
     if (!valid) {
@@ -330,6 +367,7 @@ void ItemEditor::refresh() {
     m_dateRow->setVisible(withDate);
     m_dateLabel->setText(EditorTexts::dateLabel(kind));
     m_dateField->setAccessibleName(EditorTexts::dateLabel(kind));
+    refreshLunarDate();
 
     if (m_remindBox->isChecked() != m_draft.remind) {
         const QSignalBlocker block(m_remindBox);
@@ -344,7 +382,35 @@ void ItemEditor::refresh() {
     m_saveButton->setEnabled(m_state.canWrite());
 }
 
+void ItemEditor::refreshLunarDate() {
+    const QDate date = m_dateField->date();
+    const bool inTable =
+        ChineseCalendar::fromGregorian(Day(date.year(), date.month(), date.day())).has_value();
+    // Only yearly days recur by the lunar calendar, and only days of its table can.
+    const bool yearly = m_draft.kind != ItemKind::task;
+    m_lunarSwitch->setVisible(yearly);
+    m_lunarSwitch->setEnabled(inTable || m_lunar);
+    m_lunarSwitch->setToolTip(inTable ? QString()
+                                      : QStringLiteral("农历只能用于 1900 年至 2100 年的日期"));
+    if (m_lunarSwitch->isChecked() != m_lunar) {
+        const QSignalBlocker block(m_lunarSwitch);
+        m_lunarSwitch->setChecked(m_lunar);
+    }
+    const bool lunarEntry = yearly && m_lunar && inTable;
+    if (lunarEntry && m_lunarField->date() != date)
+        m_lunarField->setDate(date);
+    m_lunarField->setVisible(lunarEntry);
+    m_dateField->setVisible(!lunarEntry);
+    m_gregorianLine->setVisible(lunarEntry);
+    // Under the fields it translates, not under the label.
+    m_gregorianLine->setIndent(m_dateLabel->sizeHint().width() + 10);
+    if (lunarEntry)
+        m_gregorianLine->setText(QStringLiteral("公历 ") +
+                                 chineseLocale().toString(date, QStringLiteral("yyyy年M月d日")));
+}
+
 void ItemEditor::applyColours() {
+    setInk(m_gregorianLine, Ink::secondary());
     setInk(m_more->content(), Ink::secondary());
     setInk(m_validationLabel, Ink::red());
 }

@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QDateEdit;
+class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -20,6 +22,7 @@ namespace kelmo::ui {
 
 class DisclosureSection;
 class GlyphButton;
+class LunarDateField;
 class NoteField;
 class ProminentButton;
 class SegmentedControl;
@@ -56,6 +59,7 @@ protected:
 private:
     QWidget* buildHeader();
     QWidget* buildDateRow();
+    void buildLunarDate(QWidget* line, QHBoxLayout* row, QVBoxLayout* column);
     QWidget* buildFooter();
     void buildDetails();
     void connectFields();
@@ -66,11 +70,15 @@ private:
     bool isStored() const;
 
     void refresh();
+    // The 农历 switch and, while it is on, the lunar fields in place of the Gregorian one.
+    void refreshLunarDate();
     void applyColours();
 
     AppState& m_state;
     DayItem m_draft;
     bool m_hasDate = false;
+    // Whether a birthday or an anniversary recurs by the lunar calendar.
+    bool m_lunar = false;
     std::optional<QString> m_validation;
     bool m_focusedOnce = false;
 
@@ -82,6 +90,9 @@ private:
     QWidget* m_dateRow = nullptr;
     QLabel* m_dateLabel = nullptr;
     QDateEdit* m_dateField = nullptr;
+    LunarDateField* m_lunarField = nullptr;
+    ToggleSwitch* m_lunarSwitch = nullptr;
+    QLabel* m_gregorianLine = nullptr;
     QCheckBox* m_importantBox = nullptr;
     DisclosureSection* m_more = nullptr;
     NoteField* m_noteField = nullptr;

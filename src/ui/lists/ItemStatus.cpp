@@ -1,6 +1,7 @@
 #include "ui/lists/ItemStatus.h"
 
 #include "model/DayLogic.h"
+#include "model/lunar/LunarTexts.h"
 #include "ui/calendar/Countdown.h"
 #include "ui/calendar/DayTexts.h"
 
@@ -13,6 +14,9 @@ ItemStatus itemStatus(const DayItem& item, const Day& today, const Calendar& cal
     } else if (const std::optional<Day> next = DayLogic::nextOccurrence(item, today, calendar)) {
         status.kind = ItemStatus::Kind::dated;
         status.date = dottedDate(*next);
+        const QString lunar = lunarDateText(item);
+        if (!lunar.isEmpty())
+            status.date = lunar + QLatin1Char(' ') + status.date;
         const qint64 days = DayLogic::days(*next, today, calendar);
         status.countdown = countdown(days);
         status.overdue = days < 0;
@@ -25,6 +29,13 @@ ItemStatus itemStatus(const DayItem& item, const Day& today, const Calendar& cal
             status.elapsedDays = elapsed;
     }
     return status;
+}
+
+QString lunarDateText(const DayItem& item) {
+    if (item.kind == ItemKind::task || item.calendar != CalendarSystem::chinese || !item.day)
+        return {};
+    const std::optional<LunarDate> date = ChineseCalendar::fromGregorian(*item.day);
+    return date ? LunarTexts::recurringDateText(*date) : QString();
 }
 
 QString statusText(ItemStatus::Kind kind) {

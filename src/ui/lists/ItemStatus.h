@@ -13,7 +13,8 @@ namespace kelmo::ui {
 struct ItemStatus {
     enum class Kind { completed, undated, dated };
     Kind kind = Kind::undated;
-    // For a dated item: its next occurrence as "2025.03.08" and its countdown phrase.
+    // For a dated item: its next occurrence as "2025.03.08" (after its lunar date for a lunar
+    // item: "农历八月十五 2026.09.25") and its countdown phrase.
     QString date;
     QString countdown;
     bool overdue = false;
@@ -22,6 +23,10 @@ struct ItemStatus {
 };
 
 ItemStatus itemStatus(const DayItem& item, const Day& today, const Calendar& calendar);
+
+// "农历八月十五" for a birthday or an anniversary that recurs by the lunar calendar; empty for
+// any other item.
+QString lunarDateText(const DayItem& item);
 
 // "已完成" or "未定日期" for the two single-text statuses.
 QString statusText(ItemStatus::Kind kind);

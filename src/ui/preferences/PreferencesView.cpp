@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "ui/StateObserver.h"
+#include "ui/editor/ToggleSwitch.h"
 #include "ui/preferences/AppearanceOptions.h"
 #include "ui/preferences/FormGroup.h"
 #include "ui/style/Ink.h"
@@ -24,9 +25,10 @@ namespace kelmo::ui {
 
 namespace {
 constexpr int kWidth = 390;
-constexpr int kHeight = 230;
-constexpr int kPadding = 12;
 constexpr int kRowHeight = 44;
+// The form of the four original rows, and one row more for the 农历.
+constexpr int kHeight = 230 + kRowHeight;
+constexpr int kPadding = 12;
 constexpr int kFooterRowHeight = 36;
 
 QLabel* rowLabel(const QString& text) {
@@ -95,6 +97,12 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     statusLine->addWidget(m_enableNotifications);
     group->addRow(rowLabel(QStringLiteral("系统通知")), status, kRowHeight);
 
+    m_lunarCalendar = new ToggleSwitch(QStringLiteral("显示农历"));
+    m_lunarCalendar->setObjectName(QStringLiteral("lunarCalendarSwitch"));
+    connect(m_lunarCalendar, &QAbstractButton::toggled, this,
+            [this](bool on) { m_state.setShowsLunarCalendar(on); });
+    group->addRow(rowLabel(QStringLiteral("农历")), m_lunarCalendar, kRowHeight);
+
     // Opening the folder writes nothing, so it stays available in a read-only run.
     m_openDirectory = rowButton(QStringLiteral("打开本地目录"));
     m_openDirectory->setObjectName(QStringLiteral("openDirectory"));
@@ -116,6 +124,10 @@ void PreferencesView::refresh() {
     {
         const QSignalBlocker block(m_appearance);
         m_appearance->setCurrentIndex(int(AppearanceOptions::indexOf(m_state.appearance())));
+    }
+    {
+        const QSignalBlocker block(m_lunarCalendar);
+        m_lunarCalendar->setChecked(m_state.showsLunarCalendar());
     }
     const bool enabled = m_state.notificationsEnabled();
     m_notificationsOn->setVisible(enabled);

@@ -13,8 +13,10 @@ class AppState;
 namespace kelmo::ui {
 
 class StateObserver;
+class ToggleSwitch;
 
-// The settings window's content: appearance, notification permission, the data folder.
+// The settings window's content: appearance, notification permission, the 农历 display, the
+// data folder.
 class PreferencesView : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ private:
     QComboBox* m_appearance = nullptr;
     QLabel* m_notificationsOn = nullptr;
     QPushButton* m_enableNotifications = nullptr;
+    ToggleSwitch* m_lunarCalendar = nullptr;
     QPushButton* m_openDirectory = nullptr;
     QLabel* m_footer = nullptr;
     StateObserver* m_observer = nullptr;

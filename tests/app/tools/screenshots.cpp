@@ -1,5 +1,6 @@
 // Writes PNGs of the real main window at its default size, light and dark, for a start with
-// data, a read-only start (its alert showing), a toast, and the tasks section.
+// data, a read-only start (its alert showing), a toast, the tasks section, and the calendar of
+// a month with festivals, solar terms and a leap month, with and without the 农历.
 // Usage: kelmo_screenshots OUTPUT_FOLDER
 
 #include "app/CalendarFileCommands.h"
@@ -26,6 +27,7 @@ using namespace kelmo::test;
 namespace {
 
 const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
+const QDateTime julyLeapMonth(QDate(2025, 7, 25), QTime(10, 0));
 
 DayDocument sampleDocument() {
     DayItem rent = makeItem(ItemKind::task, QStringLiteral("交房租"), Day(2026, 12, 16));
@@ -42,8 +44,16 @@ DayDocument sampleDocument() {
     mother.remind = true;
     DayItem friendDay = makeItem(ItemKind::birthday, QStringLiteral("小周"), Day(1994, 1, 3));
     DayItem met = makeItem(ItemKind::anniversary, QStringLiteral("相识纪念日"), Day(2015, 12, 28));
+    // 冬月二十 by the lunar calendar.
+    DayItem grandmother =
+        makeItem(ItemKind::birthday, QStringLiteral("外婆生日"), Day(1940, 12, 18));
+    grandmother.calendar = CalendarSystem::chinese;
+    DayItem midAutumn =
+        makeItem(ItemKind::anniversary, QStringLiteral("中秋团圆"), Day(2025, 10, 6));
+    midAutumn.calendar = CalendarSystem::chinese;
     DayDocument document;
-    document.items = {rent, report, groceries, tickets, done, mother, friendDay, met};
+    document.items = {rent,   report,    groceries, tickets,     done,
+                      mother, friendDay, met,       grandmother, midAutumn};
     return document;
 }
 
@@ -78,6 +88,8 @@ struct Scenario {
     const char* toast = nullptr;
     AppSection section = AppSection::calendar;
     Overlay overlay = Overlay::none;
+    QDateTime now = fixedNow;
+    bool lunarHidden = false;
 };
 
 // The main window with every dialog and open menu shown over it, as the screen would show
@@ -121,13 +133,15 @@ void showOverlay(Overlay overlay, MainWindow* window, const StateFixture& fixtur
 }
 
 bool shoot(const Scenario& scenario, const QDir& out) {
-    StateFixture fixture(fixedNow, QByteArrayLiteral("Asia/Shanghai"));
+    StateFixture fixture(scenario.now, QByteArrayLiteral("Asia/Shanghai"));
     if (scenario.readOnly)
         fixture.storeBytes(QByteArrayLiteral("{\"items\": [ {\"title\": 3} ], \"schema\": 1}"));
     else
         fixture.store(sampleDocument());
     fixture.preferences->values.insert(QStringLiteral("appearance"),
                                        QString::fromLatin1(scenario.appearance));
+    if (scenario.lunarHidden)
+        fixture.preferences->values.insert(QStringLiteral("lunarCalendar"), QStringLiteral("off"));
     auto app = std::make_unique<KelmoApp>(
         [&fixture] { return std::make_unique<AppState>(fixture.services()); });
     app->launch(*fixture.preferences);
@@ -175,6 +189,13 @@ int main(int argc, char* argv[]) {
          Overlay::importPreview},
         {"file-menu-light", "light", false, nullptr, AppSection::calendar, Overlay::fileMenu},
         {"file-menu-dark", "dark", false, nullptr, AppSection::calendar, Overlay::fileMenu},
+        // 闰六月 begins on 25 July 2025; 建党节, 小暑 and 大暑 fall in the month.
+        {"lunar-month-light", "light", false, nullptr, AppSection::calendar, Overlay::none,
+         julyLeapMonth},
+        {"lunar-month-dark", "dark", false, nullptr, AppSection::calendar, Overlay::none,
+         julyLeapMonth},
+        {"lunar-hidden-light", "light", false, nullptr, AppSection::calendar, Overlay::none,
+         fixedNow, true},
     };
     bool ok = true;
     for (const Scenario& scenario : scenarios)
