@@ -1,8 +1,10 @@
 #include "app/KelmoApp.h"
 
 #include "app/AppearanceController.h"
+#include "app/BackgroundNotice.h"
 #include "app/DesktopSettings.h"
 #include "app/MainWindow.h"
+#include "app/QuitShortcut.h"
 #include "app/SettingsWindow.h"
 #include "app/TrayIcon.h"
 #include "state/AppAppearance.h"
@@ -27,6 +29,7 @@ KelmoApp::KelmoApp(StateFactory makeState, QObject* parent)
         if (m_main)
             m_main->content()->setReduceMotion(m_desktop->reduceMotion());
     });
+    connect(new QuitShortcut(this), &QuitShortcut::activated, this, &KelmoApp::requestQuit);
 }
 
 KelmoApp::~KelmoApp() {
@@ -42,21 +45,30 @@ AppState& KelmoApp::state() {
     return *m_state;
 }
 
-void KelmoApp::launch(PreferencesStore& preferences) {
+void KelmoApp::launch(std::shared_ptr<PreferencesStore> preferences) {
     AppAppearance::apply(
-        preferences.string(QStringLiteral("appearance")).value_or(QStringLiteral("auto")));
+        preferences->string(QStringLiteral("appearance")).value_or(QStringLiteral("auto")));
+    m_backgroundNotice = new BackgroundNotice(std::move(preferences), this);
     showMainWindow();
 }
 
 void KelmoApp::reopen() {
-    if (m_main && m_main->isVisible()) {
-        if (m_main->isMinimized())
-            showMainWindow();
+    const auto onScreen = [](const QWidget* window) {
+        return window && window->isVisible() && !window->isMinimized();
+    };
+    if (onScreen(m_main))
+        bringToFront(m_main);
+    else if (onScreen(m_settings))
+        bringToFront(m_settings);
+    else
+        showMainWindow();
+}
+
+void KelmoApp::requestQuit() {
+    if (m_quitRequested)
         return;
-    }
-    if (m_settings && m_settings->isVisible())
-        return;
-    showMainWindow();
+    m_quitRequested = true;
+    Q_EMIT quitRequested();
 }
 
 void KelmoApp::showMainWindow() {
@@ -64,24 +76,41 @@ void KelmoApp::showMainWindow() {
         m_main = new MainWindow(state());
         m_main->content()->setReduceMotion(m_desktop->reduceMotion());
         connect(m_main, &MainWindow::settingsRequested, this, &KelmoApp::openSettings);
-        connect(m_main, &MainWindow::quitRequested, qApp, &QCoreApplication::quit,
-                Qt::QueuedConnection);
+        connect(m_main, &MainWindow::quitRequested, this, &KelmoApp::requestQuit);
+        connect(m_main, &MainWindow::closedByUser, this, &KelmoApp::mainWindowClosed);
         m_main->placeForFirstShow();
     }
-    if (m_main->isMinimized())
-        m_main->showNormal();
-    else
+    if (!m_main->isMinimized())
         m_main->show();
-    m_main->raise();
-    m_main->activateWindow();
+    bringToFront(m_main);
 }
 
 void KelmoApp::openSettings() {
     if (!m_settings)
         m_settings = new SettingsWindow(state());
     m_settings->show();
-    m_settings->raise();
-    m_settings->activateWindow();
+    bringToFront(m_settings);
+}
+
+void KelmoApp::bringToFront(QWidget* window) {
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+    // A sheet or a confirmation over the window blocks it: that is where the keys must go.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != window && modal->isVisible() && modal->parentWidget() &&
+        modal->parentWidget()->window() == window) {
+        if (modal->isMinimized())
+            modal->showNormal();
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+void KelmoApp::mainWindowClosed() {
+    if (!m_tray && m_backgroundNotice)
+        m_backgroundNotice->windowClosedWithoutTray();
 }
 
 void KelmoApp::installTrayIcon() {
@@ -89,7 +118,7 @@ void KelmoApp::installTrayIcon() {
         return;
     auto* tray = new TrayIcon(this);
     connect(tray, &TrayIcon::openRequested, this, &KelmoApp::showMainWindow);
-    connect(tray, &TrayIcon::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(tray, &TrayIcon::quitRequested, this, &KelmoApp::requestQuit);
     m_tray = tray;
     m_tray->show();
 }

@@ -12,6 +12,7 @@ namespace kelmo {
 
 class AppState;
 class AppearanceController;
+class BackgroundNotice;
 class DesktopSettings;
 class MainWindow;
 class PreferencesStore;
@@ -32,11 +33,17 @@ public:
     bool hasState() const { return m_state != nullptr; }
 
     // Launch finished: apply the stored appearance ("auto" when none is stored) straight from
-    // the preferences, then show and raise the main window.
-    void launch(PreferencesStore& preferences);
-    // A second start of the program: nothing when a window is visible, else the main window
-    // comes back (made anew if it was closed).
+    // the preferences, then show and raise the main window. The preferences are kept for the
+    // notice that 栖页 runs on after its window closes.
+    void launch(std::shared_ptr<PreferencesStore> preferences);
+    // A second start of the program. It always ends with a usable window in front with the
+    // keyboard: a window on screen is raised (with the sheet or confirmation over it, which is
+    // what takes the keys); a minimised one does not count as on screen; with none, the main
+    // window comes back (made anew if it was closed).
     void reopen();
+    // Quits, from the menu, the tray or Ctrl+Q in any window. An open editor's draft is given
+    // up and nothing is written, as every change was written when it was made.
+    void requestQuit();
 
     MainWindow* mainWindow() const { return m_main; }
     QWidget* settingsWindow() const { return m_settings; }
@@ -48,7 +55,14 @@ public:
     AppearanceController& appearance() const { return *m_appearance; }
     DesktopSettings& desktop() const { return *m_desktop; }
 
+Q_SIGNALS:
+    // Once, for the first request; the process entry ends the event loop on it.
+    void quitRequested();
+
 private:
+    void bringToFront(QWidget* window);
+    void mainWindowClosed();
+
     StateFactory m_makeState;
     std::unique_ptr<AppState> m_state;
     DesktopSettings* m_desktop = nullptr;
@@ -56,6 +70,8 @@ private:
     QPointer<MainWindow> m_main;
     QPointer<QWidget> m_settings;
     QSystemTrayIcon* m_tray = nullptr;
+    BackgroundNotice* m_backgroundNotice = nullptr;
+    bool m_quitRequested = false;
 };
 
 } // namespace kelmo

@@ -8,6 +8,7 @@
 #include "ui/main/ContentView.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -68,6 +69,12 @@ void MainWindow::buildMenus() {
 void MainWindow::syncActions() {
     m_import->setEnabled(m_state.canWrite());
     m_export->setEnabled(m_state.canWrite());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closedByUser();
 }
 
 void MainWindow::placeForFirstShow() {

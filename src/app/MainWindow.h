@@ -41,6 +41,11 @@ public:
 Q_SIGNALS:
     void settingsRequested();
     void quitRequested();
+    // The user closed the window (the window manager's close); not sent when it is deleted.
+    void closedByUser();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenus();

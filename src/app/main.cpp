@@ -86,13 +86,15 @@ int main(int argc, char* argv[]) {
         services.preload = preload;
         return std::make_unique<kelmo::AppState>(std::move(services));
     });
+    QObject::connect(&kelmo, &kelmo::KelmoApp::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     QObject::connect(instance.get(), &kelmo::SingleInstance::reopenRequested, &kelmo, [&] {
         kelmo.reopen();
         traceWindows("reopened");
     });
 
     QTimer::singleShot(0, &kelmo, [&] {
-        kelmo.launch(*kelmo::settingsPreferencesStore());
+        kelmo.launch(kelmo::settingsPreferencesStore());
         traceWindows("launched");
         if (kelmo::FirstPaintProbe::requested()) {
             new kelmo::FirstPaintProbe(kelmo.mainWindow(), sinceStart);

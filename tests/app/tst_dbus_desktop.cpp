@@ -1,7 +1,10 @@
+#include "app/BackgroundNotice.h"
 #include "app/DesktopSettings.h"
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
 #include "state/AppState.h"
+#include "state/notifications/DesktopNotifications.h"
+#include "support/FakeNotificationServer.h"
 #include "support/FakeSettingsPortal.h"
 #include "support/TestServices.h"
 #include "ui/main/ContentView.h"
@@ -11,6 +14,9 @@
 #include "ui/style/Ink.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusPendingReply>
+#include <QPointer>
 #include <QTest>
 
 using namespace kelmo;
@@ -28,7 +34,7 @@ struct DesktopFixture {
             [this] { return std::make_unique<AppState>(fixture.services()); });
     }
     MainWindow* launch() {
-        app->launch(*fixture.preferences);
+        app->launch(fixture.preferences);
         MainWindow* window = app->mainWindow();
         return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
@@ -40,6 +46,22 @@ struct DesktopFixture {
     StateFixture fixture;
     std::unique_ptr<KelmoApp> app;
 };
+
+// Closes the main window as the window manager does and waits until it is gone.
+bool closeMainWindow(KelmoApp& app) {
+    QPointer<MainWindow> window = app.mainWindow();
+    if (!window)
+        return false;
+    window->close();
+    return QTest::qWaitFor([&] { return !window; });
+}
+
+// A round trip to the notification server: a Notify sent before it has been handled by then.
+bool notificationServerCaughtUp() {
+    QDBusPendingCall call = DesktopNotifications::probe(QDBusConnection::sessionBus(), 5000);
+    call.waitForFinished();
+    return !call.isError();
+}
 
 } // namespace
 
@@ -112,6 +134,58 @@ private Q_SLOTS:
         QTRY_VERIFY(window->content()->toast()->reduceMotion());
         portal.set(group, key, moving);
         QTRY_VERIFY(!window->content()->toast()->reduceMotion());
+    }
+
+    // No tray icon here (no tray host on this bus): closing the window leaves 栖页 running out
+    // of sight, which a notification says the first time, and only then.
+    void closingWithoutATraySaysOnceHowToQuit() {
+        FakeNotificationServer server;
+        QVERIFY(server.start());
+        DesktopFixture f;
+        QVERIFY(f.launch());
+        QVERIFY(closeMainWindow(*f.app));
+        QTRY_COMPARE(server.shown().size(), 1);
+        const NotifyCall notice = server.shown().first();
+        QCOMPARE(notice.appName, QStringLiteral("栖页"));
+        QCOMPARE(notice.summary, QStringLiteral("栖页仍在后台运行"));
+        QVERIFY(notice.body.contains(QStringLiteral("Ctrl+Q")));
+        QVERIFY(notice.body.contains(QStringLiteral("“文件 → 退出”")));
+        QVERIFY(!notice.hints.contains(QStringLiteral("sound-name")));
+        QTRY_COMPARE(f.fixture.preferences->values.value(BackgroundNotice::preferenceKey),
+                     QStringLiteral("true"));
+        // The process lives on and a second start brings the window back.
+        f.app->reopen();
+        QVERIFY(f.app->mainWindow());
+
+        // Not again: neither in this run nor in the next.
+        QVERIFY(closeMainWindow(*f.app));
+        QVERIFY(notificationServerCaughtUp());
+        QCOMPARE(server.shown().size(), 1);
+        DesktopFixture next;
+        next.fixture.preferences = f.fixture.preferences;
+        QVERIFY(next.launch());
+        QVERIFY(closeMainWindow(*next.app));
+        QVERIFY(notificationServerCaughtUp());
+        QCOMPARE(server.shown().size(), 1);
+    }
+
+    // A notice no server could show was not said: the next close says it.
+    void unseenNoticeIsSaidAtTheNextClose() {
+        FakeNotificationServer server;
+        QVERIFY(server.start());
+        server.setFailing(true);
+        DesktopFixture f;
+        QVERIFY(f.launch());
+        QVERIFY(closeMainWindow(*f.app));
+        QTRY_COMPARE(server.rejected(), 1);
+        QVERIFY(notificationServerCaughtUp());
+        QVERIFY(!f.fixture.preferences->values.contains(BackgroundNotice::preferenceKey));
+
+        server.setFailing(false);
+        f.app->reopen();
+        QVERIFY(closeMainWindow(*f.app));
+        QTRY_COMPARE(server.shown().size(), 1);
+        QTRY_VERIFY(f.fixture.preferences->values.contains(BackgroundNotice::preferenceKey));
     }
 };
 

@@ -8,12 +8,15 @@
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/EditorSheet.h"
 #include "ui/style/Appearance.h"
 #include "ui/style/ApplicationLook.h"
 #include "ui/style/Ink.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -43,7 +46,7 @@ struct AppFixture {
         return count;
     }
     MainWindow* launch() {
-        app->launch(*fixture.preferences);
+        app->launch(fixture.preferences);
         MainWindow* window = app->mainWindow();
         if (window && !QTest::qWaitForWindowExposed(window))
             return nullptr;
@@ -207,6 +210,123 @@ private Q_SLOTS:
         f.app->reopen();
         f.app->showMainWindow();
         QCOMPARE(f.mainWindows(), 1);
+    }
+
+    // Whatever was on screen, minimised or closed, and whichever window of another program had
+    // the keyboard, a second start ends with one of ours in front taking the keys.
+    void reopenEndsWithAUsableWindowInFront_data() {
+        QTest::addColumn<QString>("main");     // shown, minimised or closed
+        QTest::addColumn<QString>("settings"); // none, shown or minimised
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("front"); // main, settings or sheet
+        QTest::addRow("main behind another program") << "shown"
+                                                     << "none" << false << "main";
+        QTest::addRow("main minimised") << "minimised"
+                                        << "none" << false << "main";
+        QTest::addRow("main closed") << "closed"
+                                     << "none" << false << "main";
+        QTest::addRow("sheet over the main window") << "shown"
+                                                    << "none" << true << "sheet";
+        QTest::addRow("sheet over the minimised main window") << "minimised"
+                                                              << "none" << true << "sheet";
+        QTest::addRow("settings alone") << "closed"
+                                        << "shown" << false << "settings";
+        QTest::addRow("main closed, settings minimised") << "closed"
+                                                         << "minimised" << false << "main";
+        QTest::addRow("main minimised, settings minimised") << "minimised"
+                                                            << "minimised" << false << "main";
+    }
+    void reopenEndsWithAUsableWindowInFront() {
+        QFETCH(QString, main);
+        QFETCH(QString, settings);
+        QFETCH(bool, editing);
+        QFETCH(QString, front);
+        AppFixture f;
+        QPointer<MainWindow> window = f.launch();
+        QVERIFY(window);
+        if (settings != QLatin1String("none")) {
+            f.app->openSettings();
+            QVERIFY(QTest::qWaitForWindowExposed(f.app->settingsWindow()));
+            if (settings == QLatin1String("minimised"))
+                f.app->settingsWindow()->showMinimized();
+        }
+        QPointer<QDialog> sheet;
+        if (editing) {
+            f.app->state().newItem(ItemKind::task);
+            QTRY_VERIFY((sheet = window->content()->sheet()->dialog()));
+            QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        }
+        if (main == QLatin1String("minimised")) {
+            window->showMinimized();
+        } else if (main == QLatin1String("closed")) {
+            window->close();
+            QTRY_VERIFY(!window);
+        }
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another program"));
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+
+        f.app->reopen();
+        QCOMPARE(f.mainWindows(), front == QLatin1String("settings") ? 0 : 1);
+        QWidget* expected = front == QLatin1String("sheet")      ? static_cast<QWidget*>(sheet)
+                            : front == QLatin1String("settings") ? f.app->settingsWindow()
+                                                                 : f.app->mainWindow();
+        QVERIFY(expected);
+        QTRY_COMPARE(QApplication::activeWindow(), expected);
+        QVERIFY(!expected->isMinimized());
+        if (front == QLatin1String("sheet")) {
+            // The title field has the keys: typing lands there and Escape closes the sheet.
+            auto* title = sheet->findChild<QLineEdit*>(QStringLiteral("titleField"));
+            QTRY_COMPARE(QApplication::focusWidget(), title);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+            QCOMPARE(title->text(), QStringLiteral("abc"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!sheet);
+            QVERIFY(!f.app->state().showingEditor());
+        }
+    }
+
+    // From every window, also with the editor open: its draft is given up and nothing is
+    // written.
+    void ctrlQQuitsFromAnyWindow_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addRow("main window") << "main";
+        QTest::addRow("editor sheet") << "sheet";
+        QTest::addRow("settings window") << "settings";
+    }
+    void ctrlQQuitsFromAnyWindow() {
+        QFETCH(QString, where);
+        AppFixture f;
+        f.fixture.store(DayDocument{1, {makeItem(ItemKind::task, QStringLiteral("交房租"))}});
+        const QByteArray stored = f.fixture.fileBytes();
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        QSignalSpy quit(f.app.get(), &KelmoApp::quitRequested);
+        QWidget* target = window;
+        if (where == QLatin1String("sheet")) {
+            f.app->state().edit(f.app->state().items().first());
+            QTRY_VERIFY(window->content()->sheet()->dialog());
+            target = window->content()->sheet()->dialog();
+            QVERIFY(QTest::qWaitForWindowExposed(target));
+            QTest::keyClicks(target->findChild<QLineEdit*>(QStringLiteral("titleField")),
+                             QStringLiteral("draft"));
+        } else if (where == QLatin1String("settings")) {
+            f.app->openSettings();
+            target = f.app->settingsWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(target));
+        }
+        target->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), target);
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+        QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quit.size(), 1);
+        // The menu's own entry asks again; one request is all the entry point acts on.
+        window->quitAction()->trigger();
+        QCOMPARE(quit.size(), 1);
+        QCOMPARE(f.fixture.fileBytes(), stored);
+        QCOMPARE(f.app->state().items().first().title, QStringLiteral("交房租"));
     }
 
     void settingsOpensOneWindowOnTheSameState() {

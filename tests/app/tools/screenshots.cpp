@@ -144,7 +144,7 @@ bool shoot(const Scenario& scenario, const QDir& out) {
         fixture.preferences->values.insert(QStringLiteral("lunarCalendar"), QStringLiteral("off"));
     auto app = std::make_unique<KelmoApp>(
         [&fixture] { return std::make_unique<AppState>(fixture.services()); });
-    app->launch(*fixture.preferences);
+    app->launch(fixture.preferences);
     MainWindow* window = app->mainWindow();
     if (!QTest::qWaitForWindowExposed(window))
         return false;
