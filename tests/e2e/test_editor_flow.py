@@ -11,17 +11,14 @@ import json
 import os
 import pathlib
 import re
-import select
 import shutil
 import subprocess
-import sys
 import time
 
 import pytest
 
 import atspi_helpers as h
 
-HERE = pathlib.Path(__file__).resolve().parent
 APP_ID = "org.kelmo.Kelmo"
 DATE_TEXT = re.compile(r"^(\d+)年(\d+)月(\d+)日$")
 
@@ -93,26 +90,6 @@ def _private_folders(root):
         path.mkdir()
     os.chmod(folders["runtime"], 0o700)
     return folders
-
-
-def _register_pid(pid):
-    pidfile = os.environ.get("HARNESS_PIDFILE")
-    if pidfile:
-        with open(pidfile, "a") as f:
-            f.write(f"{pid}\n")
-
-
-@pytest.fixture(scope="module")
-def notification_server():
-    proc = subprocess.Popen([sys.executable, str(HERE / "fake_notification_server.py")],
-                            stdout=subprocess.PIPE, text=True, start_new_session=True)
-    _register_pid(proc.pid)
-    try:
-        ready, _, _ = select.select([proc.stdout], [], [], 15)
-        assert ready and proc.stdout.readline().strip() == "ready", "notification server"
-        yield proc
-    finally:
-        h.stop_process_group(proc)
 
 
 @pytest.fixture(scope="module")

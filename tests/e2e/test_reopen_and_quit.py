@@ -11,16 +11,12 @@ Run under the end-to-end driver:
 import contextlib
 import json
 import os
-import pathlib
 import select
 import subprocess
-import sys
 
 import pytest
 
 import atspi_helpers as h
-
-HERE = pathlib.Path(__file__).resolve().parent
 
 
 # ---------------------------------------------------------------- one instance on its own folders
@@ -75,6 +71,16 @@ class Instance:
         second = subprocess.run([os.environ["HARNESS_APP_BIN"]], env=self.env,
                                 capture_output=True, text=True, timeout=30)
         assert second.returncode == 0, second.stderr
+
+    def open_editor(self):
+        """Ctrl+N in the main window; the sheet, once its title field has the keyboard."""
+        h.activate(self.main())
+        h.key("ctrl+n")
+        sheet = self.sheet()
+        title = h.find(sheet, "text", "事项名称")
+        h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
+                   what="focus in the title field")
+        return sheet, title
 
     def wait_active(self, acc):
         h.wait_for(lambda: acc.getState().contains(h.pyatspi.STATE_ACTIVE),
@@ -149,25 +155,15 @@ def test_second_start_brings_the_main_window_back_past_a_minimised_settings_wind
         h.wait_gone(main)
 
         kelmo.start_again()
-        main = kelmo.main()
-        kelmo.wait_active(main)
+        kelmo.wait_active(kelmo.main())
         # It takes the keys: Ctrl+N opens the editor with the title field focused.
-        h.key("ctrl+n")
-        title = h.find(kelmo.sheet(), "text", "事项名称")
-        h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
-                   what="focus in the title field")
+        kelmo.open_editor()
 
 
 def test_second_start_gives_the_minimised_sheet_the_keys(tmp_path):
     with instance(tmp_path) as kelmo:
-        main = kelmo.main()
-        h.activate(main)
-        h.key("ctrl+n")
-        sheet = kelmo.sheet()
-        title = h.find(sheet, "text", "事项名称")
-        h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
-                   what="focus in the title field")
-        kelmo.minimise(main)
+        kelmo.open_editor()
+        kelmo.minimise(kelmo.main())
         with another_program():
             kelmo.start_again()
             sheet = kelmo.sheet()
@@ -184,16 +180,12 @@ def test_second_start_gives_the_minimised_sheet_the_keys(tmp_path):
 def test_ctrl_q_quits_from_any_window_writing_nothing(tmp_path, where):
     with instance(tmp_path, STORED) as kelmo:
         before = kelmo.data_file.read_bytes()
-        main = kelmo.main()
-        h.activate(main)
         if where == "editor":
-            h.key("ctrl+n")
-            title = h.find(kelmo.sheet(), "text", "事项名称")
-            h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
-                       what="focus in the title field")
+            _, title = kelmo.open_editor()
             h.type_text("不要了")
             h.wait_text(title, "不要了")
         else:
+            h.activate(kelmo.main())
             h.key("ctrl+comma")
             kelmo.wait_active(kelmo.settings())
         h.key("ctrl+q")
@@ -202,18 +194,6 @@ def test_ctrl_q_quits_from_any_window_writing_nothing(tmp_path, where):
 
 
 # ---------------------------------------------------------------- the notice without a tray
-@pytest.fixture
-def notification_server():
-    proc = subprocess.Popen([sys.executable, str(HERE / "fake_notification_server.py")],
-                            stdout=subprocess.PIPE, text=True, start_new_session=True)
-    try:
-        ready, _, _ = select.select([proc.stdout], [], [], 15)
-        assert ready and proc.stdout.readline().strip() == "ready", "notification server"
-        yield proc
-    finally:
-        h.stop_process_group(proc)
-
-
 def _next_notification(server, timeout=15):
     ready, _, _ = select.select([server.stdout], [], [], timeout)
     assert ready, "no notification"
