@@ -54,7 +54,7 @@ struct AppFixture {
     ~AppFixture() { app.reset(); }
 
     MainWindow* launch() {
-        app->launch(*fixture.preferences);
+        app->launch(fixture.preferences);
         MainWindow* window = app->mainWindow();
         return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
