@@ -35,8 +35,10 @@ void BackgroundNotice::windowClosedWithoutTray() {
                 call->deleteLater();
                 m_asking = false;
                 // Without a notification server nothing was said: the next close tries again.
-                if (!call->isError())
+                const bool shown = !call->isError();
+                if (shown)
                     m_preferences->setString(preferenceKey, QStringLiteral("true"));
+                Q_EMIT answered(shown);
             });
 }
 

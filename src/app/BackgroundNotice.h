@@ -22,6 +22,10 @@ public:
     static const QString title;
     static const QString body;
 
+Q_SIGNALS:
+    // The desktop answered: `shown` when it showed the notice, false when it could not.
+    void answered(bool shown);
+
 private:
     std::shared_ptr<PreferencesStore> m_preferences;
     bool m_asking = false;

@@ -17,6 +17,7 @@
 #include <QDBusConnection>
 #include <QDBusPendingReply>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kelmo;
@@ -176,16 +177,22 @@ private Q_SLOTS:
         server.setFailing(true);
         DesktopFixture f;
         QVERIFY(f.launch());
+        auto* notice = f.app->findChild<BackgroundNotice*>();
+        QVERIFY(notice);
+        QSignalSpy answered(notice, &BackgroundNotice::answered);
         QVERIFY(closeMainWindow(*f.app));
-        QTRY_COMPARE(server.rejected(), 1);
-        QVERIFY(notificationServerCaughtUp());
+        QTRY_COMPARE(answered.size(), 1);
+        QCOMPARE(answered.first().first().toBool(), false);
+        QCOMPARE(server.rejected(), 1);
         QVERIFY(!f.fixture.preferences->values.contains(BackgroundNotice::preferenceKey));
 
         server.setFailing(false);
         f.app->reopen();
         QVERIFY(closeMainWindow(*f.app));
-        QTRY_COMPARE(server.shown().size(), 1);
-        QTRY_VERIFY(f.fixture.preferences->values.contains(BackgroundNotice::preferenceKey));
+        QTRY_COMPARE(answered.size(), 2);
+        QCOMPARE(answered.last().first().toBool(), true);
+        QCOMPARE(server.shown().size(), 1);
+        QVERIFY(f.fixture.preferences->values.contains(BackgroundNotice::preferenceKey));
     }
 };
 
