@@ -196,6 +196,8 @@ int main(int argc, char* argv[]) {
          julyLeapMonth},
         {"lunar-hidden-light", "light", false, nullptr, AppSection::calendar, Overlay::none,
          fixedNow, true},
+        {"lunar-anniversaries-light", "light", false, nullptr, AppSection::anniversaries},
+        {"lunar-anniversaries-dark", "dark", false, nullptr, AppSection::anniversaries},
     };
     bool ok = true;
     for (const Scenario& scenario : scenarios)
