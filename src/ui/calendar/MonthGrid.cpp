@@ -49,6 +49,7 @@ void MonthGrid::refresh() {
     const Day month = m_state.month();
     m_cells = monthCells(month, calendar);
     m_lunar = m_state.showsLunarCalendar();
+    m_cellHeight = DayCell::heightFor(m_lunar);
 
     // The days of this month on which something falls, from the whole document: an item falls
     // on at most one day of a month (a task on its day, a yearly day on its occurrence from the
@@ -126,15 +127,11 @@ int MonthGrid::headerHeight() const {
     return QFontMetrics(headerFont()).height();
 }
 
-int MonthGrid::cellHeight() const {
-    return DayCell::heightFor(m_lunar);
-}
-
 QSize MonthGrid::sizeHint() const {
     const int rows = rowCount();
     int height = headerHeight();
     if (rows > 0)
-        height += kHeaderGap + rows * cellHeight() + (rows - 1) * kRowGap;
+        height += kHeaderGap + rows * m_cellHeight + (rows - 1) * kRowGap;
     return QSize(kColumns * 40 + (kColumns - 1) * kColumnGap, height);
 }
 
@@ -154,8 +151,8 @@ void MonthGrid::placeCells() {
         const int row = int(i / kColumns);
         const int left = int(std::lround(column * (columnWidth + kColumnGap)));
         const int right = int(std::lround(column * (columnWidth + kColumnGap) + columnWidth));
-        m_pool[i]->setGeometry(left, top + row * (cellHeight() + kRowGap), right - left,
-                               cellHeight());
+        m_pool[i]->setGeometry(left, top + row * (m_cellHeight + kRowGap), right - left,
+                               m_cellHeight);
     }
 }
 

@@ -39,7 +39,6 @@ protected:
 
 private:
     int rowCount() const;
-    int cellHeight() const;
     int headerHeight() const;
     void placeCells();
     void moveFocus(DayCell* from, int offset);
@@ -48,6 +47,8 @@ private:
     QList<std::optional<Day>> m_cells;
     // Whether the cells show the 农历 under their numbers, which makes them taller.
     bool m_lunar = false;
+    // Set with the cells: 43, or taller with the 农历.
+    int m_cellHeight = 0;
     QList<DayCell*> m_pool; // one per possible cell position
 };
 
