@@ -1,6 +1,7 @@
 #include "state/Occurrence.h"
 
 #include "model/DayLogic.h"
+#include "model/lunar/LunarRecurrence.h"
 
 namespace kelmo {
 
@@ -21,10 +22,10 @@ bool occursOn(const DayItem& item, const Day& day, const Calendar& calendar) {
     if (item.kind == ItemKind::task)
         return *item.day == day;
     // A lunar date can come back twice in one Gregorian year (冬月 in early January and again
-    // in December), so the rule from the first of January would miss one of them; the next
-    // occurrence from the day itself is that day exactly when the item falls on it.
+    // in December), so the rule from the first of January would miss one of them; the item
+    // falls on the day exactly when its next occurrence from that day is the day itself.
     if (item.calendar == CalendarSystem::chinese)
-        return DayLogic::nextOccurrence(item, day, calendar) == day;
+        return LunarRecurrence::occursOn(*item.day, day);
     if (!couldRecurOn(*item.day, day))
         return false;
     return DayLogic::nextOccurrence(item, Day(day.year, 1, 1), calendar) == day;

@@ -1,4 +1,5 @@
 #include "model/DayLogic.h"
+#include "model/lunar/LunarRecurrence.h"
 #include "support/ModelPrinting.h"
 
 #include <QTest>
@@ -129,6 +130,20 @@ private Q_SLOTS:
         QFETCH(Day, from);
         QFETCH(std::optional<Day>, expected);
         QCOMPARE(DayLogic::nextOccurrence(item, from, testing::newYork()), expected);
+    }
+
+    // The quick test of a day against a lunar item says what the next occurrence says, for
+    // births in a leap month, on a 三十, in 腊月 and on 正月初一, over a decade of days.
+    void lunarOccursOnMatchesNextOccurrence() {
+        for (const Day stored : {Day(2025, 7, 25), Day(2023, 3, 21), Day(2000, 1, 7),
+                                 Day(2024, 2, 10), Day(2021, 1, 3)}) {
+            for (QDate date(2020, 1, 1); date <= QDate(2031, 1, 1); date = date.addDays(1)) {
+                const Day day(date.year(), date.month(), date.day());
+                QCOMPARE(LunarRecurrence::occursOn(stored, day),
+                         LunarRecurrence::nextOccurrence(stored, day) == day);
+            }
+        }
+        QVERIFY(!LunarRecurrence::occursOn(Day(1899, 1, 1), Day(2024, 1, 1)));
     }
 
     void days_data() {

@@ -32,4 +32,24 @@ std::optional<Day> nextOccurrence(const Day& stored, const Day& from) {
     return std::nullopt;
 }
 
+bool occursOn(const Day& stored, const Day& day) {
+    if (stored > day)
+        return false;
+    const std::optional<LunarDate> date = ChineseCalendar::fromGregorian(stored);
+    if (!date)
+        return false;
+    // The stored day is the first occurrence, even in a leap month.
+    if (stored == day)
+        return true;
+    const std::optional<LunarDate> candidate = ChineseCalendar::fromGregorian(day);
+    if (!candidate || candidate->leap || candidate->month != date->month)
+        return false;
+    if (candidate->day == date->day)
+        return true;
+    // A day the month lacks falls on its last day.
+    return date->day > candidate->day &&
+           candidate->day ==
+               ChineseCalendar::monthLength(candidate->year, candidate->month, false);
+}
+
 } // namespace kelmo::LunarRecurrence

@@ -17,4 +17,8 @@ std::optional<Day> occurrenceIn(int year, const LunarDate& date);
 // it. Nothing when either day lies outside the table or the next occurrence would.
 std::optional<Day> nextOccurrence(const Day& stored, const Day& from);
 
+// Whether `day` is an occurrence of something that happened on `stored`: the same as
+// `nextOccurrence(stored, day) == day`, with fewer conversions.
+bool occursOn(const Day& stored, const Day& day);
+
 } // namespace kelmo::LunarRecurrence

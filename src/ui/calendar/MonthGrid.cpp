@@ -66,8 +66,9 @@ void MonthGrid::refresh() {
             item.kind == ItemKind::task
                 ? item.day
                 : DayLogic::nextOccurrence(item, lunar ? month : newYear, calendar);
+        // A lunar item's next occurrence from the first of the month needs no confirming.
         if (candidate && candidate->year == month.year && candidate->month == month.month &&
-            !marked.contains(*candidate) && occursOn(item, *candidate, calendar))
+            !marked.contains(*candidate) && (lunar || occursOn(item, *candidate, calendar)))
             marked.insert(*candidate);
     }
 
