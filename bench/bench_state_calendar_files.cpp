@@ -19,6 +19,7 @@ using namespace kelmo;
 namespace {
 
 const QTimeZone kZone("Asia/Shanghai");
+constexpr Day kToday(2025, 3, 10);
 
 // Ten runs, reported as their median, least and greatest time.
 void runs(benchmark::internal::Benchmark* b) {
@@ -40,7 +41,7 @@ void BM_ExportToFile(benchmark::State& state) {
     const DayDocument document = bench::variedDocument(int(state.range(0)));
     const QString path = folder.filePath(QStringLiteral("栖页.ics"));
     for (auto _ : state) {
-        if (!CalendarFile::write(path, CalendarExport::encode(document.items)))
+        if (!CalendarFile::write(path, CalendarExport::encode(document.items, kToday)))
             state.SkipWithError("write failed");
     }
 }
@@ -51,7 +52,7 @@ void BM_ImportPreview(benchmark::State& state) {
     QTemporaryDir folder;
     const DayDocument stored = bench::variedDocument(int(state.range(0)));
     const QString path = folder.filePath(QStringLiteral("家庭.ics"));
-    if (!CalendarFile::write(path, CalendarExport::encode(stored.items)))
+    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, kToday)))
         state.SkipWithError("write failed");
     const Calendar calendar(kZone);
     for (auto _ : state) {
@@ -67,7 +68,7 @@ void BM_ImportAndStore(benchmark::State& state) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("家庭.ics"));
     if (!CalendarFile::write(
-            path, CalendarExport::encode(bench::variedDocument(int(state.range(0))).items)))
+            path, CalendarExport::encode(bench::variedDocument(int(state.range(0))).items, kToday)))
         state.SkipWithError("write failed");
     int run = 0;
     for (auto _ : state) {

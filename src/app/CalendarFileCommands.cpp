@@ -49,7 +49,7 @@ void CalendarFileCommands::importWithDialog() {
 }
 
 bool CalendarFileCommands::exportTo(const QString& path) {
-    const QByteArray bytes = CalendarExport::encode(m_state.items());
+    const QByteArray bytes = CalendarExport::encode(m_state.items(), m_state.currentDay());
     if (const auto written = CalendarFile::write(path, bytes); !written) {
         m_state.setError(
             StateMessages::withReason(InterchangeMessages::exportFailed(), written.error()));

@@ -47,7 +47,7 @@ int runExportCommand(int argc, char* argv[]) {
                                                 document.error().errorDescription()));
         return 1;
     }
-    const QByteArray bytes = CalendarExport::encode(document->items);
+    const QByteArray bytes = CalendarExport::encode(document->items, Day::today());
     if (const auto written = CalendarFile::write(path, bytes); !written) {
         print(stderr,
               StateMessages::withReason(InterchangeMessages::exportFailed(), written.error()));

@@ -32,6 +32,10 @@ ITEMS = [
      "completedAt": 725788800.5, "important": False, "remind": False, "note": ""},
     {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A05", "kind": "task", "title": "长" * 200,
      "important": False, "remind": False, "note": ""},
+    # Born on 八月十五 (the Mid-Autumn festival of 1950), celebrated by the lunar calendar.
+    {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A06", "kind": "birthday", "title": "奶奶生日",
+     "day": {"year": 1950, "month": 9, "day": 26}, "calendar": "chinese", "important": False,
+     "remind": True, "note": ""},
 ]
 
 
@@ -67,7 +71,7 @@ class ExportCommand(unittest.TestCase):
         before = (self.data / "data.json").read_bytes()
         result = export(self.data, str(self.target))
         self.assertEqual(result.returncode, 0, result.stderr.decode())
-        self.assertEqual(result.stdout.decode().strip(), f"已导出 5 项：{self.target}")
+        self.assertEqual(result.stdout.decode().strip(), f"已导出 6 项：{self.target}")
         self.assertEqual((self.data / "data.json").read_bytes(), before)
         return self.target.read_bytes()
 
@@ -85,10 +89,13 @@ class ExportCommand(unittest.TestCase):
         self.assertEqual(str(calendar["VERSION"]), "2.0")
         self.assertIn("PRODID", calendar)
         components = [c for c in calendar.subcomponents if c.name in ("VEVENT", "VTODO")]
+        lunar = [c for c in components if "X-KELMO-ITEM" in c]
+        components = [c for c in components if "X-KELMO-ITEM" not in c]
         self.assertEqual([c.name for c in components],
                          ["VEVENT", "VEVENT", "VTODO", "VTODO", "VTODO"])
         by_uid = {str(c["UID"]): c for c in components}
-        self.assertEqual(sorted(by_uid), sorted(item["id"] for item in ITEMS))
+        self.assertEqual(sorted(by_uid), sorted(item["id"] for item in ITEMS[:5]))
+        self.assertEqual(len(lunar), 20)
 
         birthday = by_uid[ITEMS[0]["id"]]
         self.assertEqual(str(birthday["SUMMARY"]), "小明生日")
@@ -118,6 +125,25 @@ class ExportCommand(unittest.TestCase):
                          datetime.datetime(2024, 1, 1, 8, 0, tzinfo=datetime.timezone.utc))
 
         self.assertEqual(str(by_uid[ITEMS[4]["id"]]["SUMMARY"]), "长" * 200)
+
+    def test_lunar_birthday_is_one_event_a_year(self):
+        calendar = icalendar.Calendar.from_ical(self.exported())
+        events = [c for c in calendar.walk("VEVENT") if "X-KELMO-ITEM" in c]
+        self.assertEqual(len(events), 20)
+        days = [e.decoded("DTSTART") for e in events]
+        self.assertGreaterEqual(days[0], datetime.date.today())
+        # One a lunar year: 354 to 385 days apart.
+        for earlier, later in zip(days, days[1:]):
+            self.assertTrue(354 <= (later - earlier).days <= 385, (earlier, later))
+        self.assertEqual(len({str(e["UID"]) for e in events}), 20)
+        for event in events:
+            self.assertNotIn("RRULE", event)
+            self.assertEqual(str(event["SUMMARY"]), "奶奶生日")
+            self.assertEqual(str(event["X-KELMO-ITEM"]), ITEMS[5]["id"])
+            self.assertEqual(str(event["X-KELMO-CALENDAR"]), "chinese")
+            self.assertEqual(str(event["X-KELMO-DAY"]), "19500926")
+            self.assertEqual(event.walk("VALARM")[0].decoded("TRIGGER"),
+                             datetime.timedelta(hours=9))
 
     def test_birthday_on_29_february_recurs_every_year(self):
         calendar = icalendar.Calendar.from_ical(self.exported())

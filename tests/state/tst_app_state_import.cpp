@@ -115,12 +115,20 @@ private Q_SLOTS:
         DayItem late = makeItem(ItemKind::anniversary, QStringLiteral("远"), Day(9999, 12, 31));
         // Two different tasks that only share a title and (no) day.
         DayItem twin = makeItem(ItemKind::task, QStringLiteral("买菜"));
-        items << leap << late << twin << twin;
-        items.last().id = QUuid::createUuid();
-        const QByteArray file = CalendarExport::encode(items);
+        // Lunar: one written as twenty events, one born in a leap month, one before the table.
+        DayItem lunar = makeItem(ItemKind::birthday, QStringLiteral("奶奶生日"), Day(1950, 9, 26));
+        lunar.remind = true;
+        DayItem leapMonth =
+            makeItem(ItemKind::anniversary, QStringLiteral("闰月纪念"), Day(2023, 3, 22));
+        DayItem early = makeItem(ItemKind::birthday, QStringLiteral("太爷爷生日"), Day(1880, 5, 1));
+        for (DayItem* item : {&lunar, &leapMonth, &early})
+            item->calendar = CalendarSystem::chinese;
+        items << leap << late << twin << twin << lunar << leapMonth << early;
+        items[items.size() - 4].id = QUuid::createUuid();
 
         StateFixture fixture;
         AppState state(fixture.services());
+        const QByteArray file = CalendarExport::encode(items, state.currentDay());
         auto read =
             CalendarImport::decode(file, state.calendar(), timestampFromDateTime(state.now()));
         QVERIFY(read);
@@ -138,6 +146,7 @@ private Q_SLOTS:
             QCOMPARE(after.id, before.id);
             QCOMPARE(after.kind, before.kind);
             QCOMPARE(after.day, before.day);
+            QCOMPARE(after.calendar, before.calendar);
             QCOMPARE(after.title, before.title);
             QCOMPARE(after.note, asInTheFile(before.note));
             QCOMPARE(after.isCompleted(), before.isCompleted());

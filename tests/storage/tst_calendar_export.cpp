@@ -1,8 +1,10 @@
 #include "model/DayLogic.h"
+#include "model/lunar/LunarRecurrence.h"
 #include "storage/ical/CalendarExport.h"
 #include "storage/ical/IcalHandle.h"
 #include "support/StorageFixtures.h"
 
+#include <QSet>
 #include <QTest>
 #include <QTimeZone>
 #include <cmath>
@@ -13,6 +15,8 @@ using testing::validItem;
 namespace {
 
 const Calendar kUtc(QTimeZone::utc());
+// The day of the export.
+constexpr Day kFrom(2025, 3, 10);
 
 // The export read back by libical: the calendar and its item components in order.
 struct Parsed {
@@ -34,6 +38,25 @@ Parsed parse(const QByteArray& bytes) {
 
 QString text(const char* value) {
     return QString::fromUtf8(value);
+}
+
+// The value of an X- property, or nothing.
+std::optional<QString> ownProperty(icalcomponent* component, const char* name) {
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_X_PROPERTY)) {
+        if (qstrcmp(icalproperty_get_x_name(p), name) == 0)
+            return text(icalproperty_get_x(p));
+    }
+    return std::nullopt;
+}
+
+QStringList categories(icalcomponent* component) {
+    QStringList all;
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_CATEGORIES_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_CATEGORIES_PROPERTY)) {
+        all << text(icalproperty_get_categories(p));
+    }
+    return all;
 }
 
 QString propertyText(icalcomponent* component, icalproperty_kind kind) {
@@ -80,7 +103,8 @@ private Q_SLOTS:
         DayItem done = validItem(QStringLiteral("取快递"));
         done.completedAt = 725788800.75;
 
-        const Parsed parsed = parse(CalendarExport::encode({birthday, anniversary, dated, done}));
+        const Parsed parsed =
+            parse(CalendarExport::encode({birthday, anniversary, dated, done}, kFrom));
         QCOMPARE(parseErrors(parsed.root.get()), QStringList());
         QCOMPARE(propertyText(parsed.root.get(), ICAL_VERSION_PROPERTY), QStringLiteral("2.0"));
         QVERIFY(!propertyText(parsed.root.get(), ICAL_PRODID_PROPERTY).isEmpty());
@@ -129,7 +153,7 @@ private Q_SLOTS:
     void yearlyEventsFallWhereTheyFallHere() {
         QFETCH(Day, day);
         const DayItem item = validItem(QStringLiteral("生日"), ItemKind::birthday, day);
-        const Parsed parsed = parse(CalendarExport::encode({item}));
+        const Parsed parsed = parse(CalendarExport::encode({item}, kFrom));
         icalcomponent* event = parsed.components.first();
         const icalrecurrencetype rule =
             icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
@@ -167,7 +191,7 @@ private Q_SLOTS:
         DayItem item = validItem(QStringLiteral("提醒我"), kind,
                                  hasDay ? std::optional<Day>(Day(2024, 3, 10)) : std::nullopt);
         item.remind = remind;
-        const Parsed parsed = parse(CalendarExport::encode({item}));
+        const Parsed parsed = parse(CalendarExport::encode({item}, kFrom));
         icalcomponent* alarm =
             icalcomponent_get_first_component(parsed.components.first(), ICAL_VALARM_COMPONENT);
         if (trigger.isEmpty()) {
@@ -203,7 +227,7 @@ private Q_SLOTS:
         DayItem item = validItem(QStringLiteral("t"), ItemKind::task);
         item.note = written;
         item.title = QString(written).replace(u'\n', u' ').replace(u'\r', u' ');
-        const QByteArray bytes = CalendarExport::encode({item});
+        const QByteArray bytes = CalendarExport::encode({item}, kFrom);
 
         // Lines end in CRLF, hold at most 75 octets, and are folded between characters.
         const QList<QByteArray> lines = bytes.split('\n');
@@ -225,7 +249,7 @@ private Q_SLOTS:
         // Within the year 5000.
         item.updatedAt = 94670000000.0;
         item.completedAt = std::nan("");
-        const Parsed parsed = parse(CalendarExport::encode({item}));
+        const Parsed parsed = parse(CalendarExport::encode({item}, kFrom));
         QCOMPARE(parseErrors(parsed.root.get()), QStringList());
         icalcomponent* todo = parsed.components.first();
         // DTSTAMP is required, so it falls back to a fixed moment; the others are left out.
@@ -238,16 +262,65 @@ private Q_SLOTS:
     void lastDayOfTheCalendar() {
         const DayItem item =
             validItem(QStringLiteral("t"), ItemKind::anniversary, Day(9999, 12, 31));
-        const Parsed parsed = parse(CalendarExport::encode({item}));
+        const Parsed parsed = parse(CalendarExport::encode({item}, kFrom));
         QCOMPARE(parseErrors(parsed.root.get()), QStringList());
         QCOMPARE(dateText(icalcomponent_get_dtstart(parsed.components.first())),
                  QStringLiteral("9999-12-31"));
     }
 
+    // Few calendars repeat by the lunar calendar: each coming occurrence is an event of its own.
+    void lunarItemsBecomeTheirComingOccurrences_data() {
+        QTest::addColumn<Day>("stored");
+        QTest::addColumn<Day>("from");
+        QTest::addColumn<int>("events");
+        // 八月十五, the Mid-Autumn festival of 1950.
+        QTest::newRow("twenty years") << Day(1950, 9, 26) << kFrom << 20;
+        // 闰二月初一 of 2023 comes back on 二月初一.
+        QTest::newRow("born in a leap month") << Day(2023, 3, 22) << kFrom << 20;
+        QTest::newRow("table ends in 2100") << Day(1950, 9, 26) << Day(2090, 1, 1) << 11;
+        // Before the lunar table: nothing to show but the stored day itself.
+        QTest::newRow("outside the table") << Day(1880, 5, 1) << kFrom << 1;
+    }
+
+    void lunarItemsBecomeTheirComingOccurrences() {
+        QFETCH(Day, stored);
+        QFETCH(Day, from);
+        QFETCH(int, events);
+        DayItem item = validItem(QStringLiteral("奶奶生日"), ItemKind::birthday, stored);
+        item.calendar = CalendarSystem::chinese;
+        item.remind = true;
+        const Parsed parsed = parse(CalendarExport::encode({item}, from));
+        QCOMPARE(parseErrors(parsed.root.get()), QStringList());
+        QCOMPARE(parsed.components.size(), events);
+
+        std::optional<Day> expected =
+            events == 1 ? std::optional(stored) : LunarRecurrence::nextOccurrence(stored, from);
+        QSet<QString> uids;
+        for (icalcomponent* event : parsed.components) {
+            QVERIFY(expected);
+            QCOMPARE(dateText(icalcomponent_get_dtstart(event)), expected->key());
+            QVERIFY(!icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
+            QVERIFY(!icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY));
+            QVERIFY(icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT));
+            QCOMPARE(categories(event), (QStringList{"生日", "农历"}));
+            uids.insert(text(icalcomponent_get_uid(event)));
+            // What our own import needs to make them one item again.
+            QCOMPARE(ownProperty(event, "X-KELMO-ITEM"), std::optional(uuidText(item.id)));
+            QCOMPARE(ownProperty(event, "X-KELMO-CALENDAR"),
+                     std::optional(QStringLiteral("chinese")));
+            QCOMPARE(ownProperty(event, "X-KELMO-DAY"), std::optional(stored.key().remove(u'-')));
+            const QDate next = expected->gregorianDate()->addDays(1);
+            expected =
+                LunarRecurrence::nextOccurrence(stored, Day(next.year(), next.month(), next.day()));
+        }
+        QCOMPARE(uids.size(), events);
+        QVERIFY(uids.values().first().startsWith(uuidText(item.id) + u'-'));
+    }
+
     void sameItemsGiveSameBytes() {
         const DayDocument document = testing::variedDocument(200, 7);
-        const QByteArray first = CalendarExport::encode(document.items);
-        QCOMPARE(CalendarExport::encode(document.items), first);
+        const QByteArray first = CalendarExport::encode(document.items, kFrom);
+        QCOMPARE(CalendarExport::encode(document.items, kFrom), first);
         const Parsed parsed = parse(first);
         QCOMPARE(parsed.components.size(), 200);
         QCOMPARE(parseErrors(parsed.root.get()), QStringList());

@@ -194,6 +194,84 @@ private Q_SLOTS:
         QCOMPARE(errand.createdAt, kNow);
     }
 
+    void lunarItems_data() {
+        QTest::addColumn<QByteArray>("components");
+        QTest::addColumn<QString>("kind"); // empty: skipped
+        QTest::addColumn<QString>("day");
+        // Our own export: the occurrences of one item, told apart from another item's.
+        const auto occurrence = [](const char* item, const char* date, const char* uidDate) {
+            return "BEGIN:VEVENT\nUID:" + QByteArray(item) + "-" + uidDate +
+                   "\nDTSTAMP:20240101T000000Z\nSUMMARY:奶奶\nCATEGORIES:生日\nCATEGORIES:农历\n"
+                   "DTSTART;VALUE=DATE:" +
+                   date + "\nX-KELMO-ITEM:" + item +
+                   "\nX-KELMO-CALENDAR:chinese\nX-KELMO-DAY:19500926\nEND:VEVENT\n";
+        };
+        const char* id = "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A01";
+        QTest::newRow("occurrences of one item")
+            << occurrence(id, "20251006", "20251006") + occurrence(id, "20260925", "20260925")
+            << "birthday"
+            << "1950-09-26";
+        QTest::newRow("unknown calendar")
+            << QByteArray(occurrence(id, "20251006", "20251006")).replace("chinese", "hebrew") << ""
+            << "";
+        QTest::newRow("no stored day") << QByteArray(occurrence(id, "20251006", "20251006"))
+                                              .replace("X-KELMO-DAY:19500926\n", "")
+                                       << ""
+                                       << "";
+
+        // Another calendar's lunar rule (RFC 7529) on the start's lunar month and day.
+        QTest::newRow("yearly by the Chinese calendar")
+            << eventText("DTSTART;VALUE=DATE:19500926\n"
+                         "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=15\n",
+                         "中秋")
+            << "anniversary"
+            << "1950-09-26";
+        QTest::newRow("Chinese calendar without month and day")
+            << eventText("DTSTART;VALUE=DATE:19500926\nRRULE:RSCALE=CHINESE;FREQ=YEARLY\n")
+            << "anniversary"
+            << "1950-09-26";
+        QTest::newRow("Chinese rule on another day")
+            << eventText("DTSTART;VALUE=DATE:19500926\n"
+                         "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=16\n")
+            << ""
+            << "";
+        QTest::newRow("start in a leap month")
+            << eventText("DTSTART;VALUE=DATE:20230322\nRRULE:RSCALE=CHINESE;FREQ=YEARLY\n") << ""
+            << "";
+        QTest::newRow("another calendar scale")
+            << eventText("DTSTART;VALUE=DATE:20230322\nRRULE:RSCALE=HEBREW;FREQ=YEARLY\n") << ""
+            << "";
+    }
+
+    void lunarItems() {
+        QFETCH(QByteArray, components);
+        QFETCH(QString, kind);
+        QFETCH(QString, day);
+        const CalendarImport::Result result = decoded(calendarOf(components));
+        if (kind.isEmpty()) {
+            QCOMPARE(result.entries.size(), 0);
+            QCOMPARE(result.skipped, 1);
+            return;
+        }
+        QCOMPARE(result.skipped, 0);
+        QCOMPARE(result.entries.size(), 1);
+        const DayItem& item = result.entries.first().item;
+        QCOMPARE(rawValue(item.kind), kind);
+        QCOMPARE(dayText(item.day), day);
+        QCOMPARE(item.calendar, CalendarSystem::chinese);
+    }
+
+    void lunarItemKeepsItsId() {
+        const QByteArray text =
+            calendarOf("BEGIN:VEVENT\nUID:0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A01-20251006\nDTSTAMP:"
+                       "20240101T000000Z\n"
+                       "SUMMARY:奶奶\nDTSTART;VALUE=DATE:20251006\nX-KELMO-ITEM:0E7C1A7B-9B6B-4C43-"
+                       "8A59-2B1F6D1E5A01\n"
+                       "X-KELMO-CALENDAR:chinese\nX-KELMO-DAY:19500926\nEND:VEVENT\n");
+        QCOMPARE(decoded(text).entries.first().item.id,
+                 QUuid::fromString(u"0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A01"));
+    }
+
     void completedToDos_data() {
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<std::optional<Timestamp>>("completedAt");

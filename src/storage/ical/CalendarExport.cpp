@@ -1,5 +1,6 @@
 #include "storage/ical/CalendarExport.h"
 
+#include "model/lunar/LunarRecurrence.h"
 #include "storage/ical/IcalHandle.h"
 #include "storage/ical/IcalVocabulary.h"
 
@@ -12,6 +13,9 @@ namespace kelmo::CalendarExport {
 namespace {
 
 using namespace ical;
+
+// Lunar items are written as this many coming occurrences.
+constexpr int kLunarYears = 20;
 
 // RFC 5545 text may hold no control characters other than the tab and the line break, which
 // libical escapes. A carriage return is folded into the line break it belongs to.
@@ -92,8 +96,9 @@ icalrecurrencetype yearlyRule(QDate date) {
     return rule;
 }
 
-void addCommon(icalcomponent* component, const DayItem& item, const QByteArray& title) {
-    icalcomponent_add_property(component, icalproperty_new_uid(uuidText(item.id).toUtf8()));
+void addCommon(icalcomponent* component, const DayItem& item, const QByteArray& title,
+               const QByteArray& uid) {
+    icalcomponent_add_property(component, icalproperty_new_uid(uid.constData()));
     // Without a METHOD, DTSTAMP is when the item was last changed: the file stays the same
     // for the same items.
     const icaltimetype epoch = icaltime_from_timet_with_zone(kReferenceDateUnixSeconds, 0,
@@ -115,15 +120,18 @@ void addCommon(icalcomponent* component, const DayItem& item, const QByteArray& 
         icalcomponent_add_property(component, icalproperty_new_priority(1));
 }
 
-icalcomponent* yearlyEvent(const DayItem& item, QDate date) {
+// An all-day event on `date`, recurring by `rule` when one is given.
+icalcomponent* allDayEvent(const DayItem& item, QDate date, const QByteArray& uid,
+                           std::optional<icalrecurrencetype> rule) {
     const QByteArray title = textValue(item.title);
     icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-    addCommon(event, item, title);
+    addCommon(event, item, title, uid);
     icalcomponent_add_property(event, dateProperty(ICAL_DTSTART_PROPERTY, date));
     // An end date as well: some calendars take an all-day event without one for an instant.
     if (const QDate next = date.addDays(1); next.year() <= 9999)
         icalcomponent_add_property(event, dateProperty(ICAL_DTEND_PROPERTY, next));
-    icalcomponent_add_property(event, icalproperty_new_rrule(yearlyRule(date)));
+    if (rule)
+        icalcomponent_add_property(event, icalproperty_new_rrule(*rule));
     // A birthday keeps no one busy.
     icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
     if (item.remind)
@@ -131,10 +139,54 @@ icalcomponent* yearlyEvent(const DayItem& item, QDate date) {
     return event;
 }
 
+// The days on which a lunar item comes back, from `from` on, at most `count` of them.
+QList<Day> lunarOccurrences(const Day& stored, const Day& from, int count) {
+    QList<Day> days;
+    std::optional<Day> next = LunarRecurrence::nextOccurrence(stored, from);
+    while (next && days.size() < count) {
+        days.append(*next);
+        const std::optional<QDate> date = next->gregorianDate();
+        if (!date)
+            break;
+        const QDate after = date->addDays(1);
+        next =
+            LunarRecurrence::nextOccurrence(stored, Day(after.year(), after.month(), after.day()));
+    }
+    return days;
+}
+
+// A lunar birthday or anniversary as one single all-day event per coming year. The standard
+// form, a yearly rule with RSCALE=CHINESE, lands on the Gregorian date every year in calendars
+// that do not know RSCALE, and a list of extra dates (RDATE) is not shown by several of them;
+// single events are shown by every calendar. Our own properties tell our import that these
+// events are one item, and which day and calendar it has.
+void appendLunarEvents(QByteArray& text, const DayItem& item, QDate stored, const Day& from) {
+    QList<Day> days = lunarOccurrences(*item.day, from, kLunarYears);
+    // Outside the lunar table there is no occurrence to show; the item still travels.
+    if (days.isEmpty())
+        days.append(*item.day);
+    const QByteArray id = uuidText(item.id).toUtf8();
+    for (const Day& day : days) {
+        const QDate date = *day.gregorianDate();
+        const QByteArray uid = id + '-' + date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        const ComponentHandle event(allDayEvent(item, date, uid, std::nullopt));
+        icalcomponent_add_property(event.get(),
+                                   icalproperty_new_categories(QByteArray("农历").constData()));
+        icalcomponent_add_property(event.get(), xProperty(kItemProperty, id));
+        icalcomponent_add_property(event.get(),
+                                   xProperty(kCalendarProperty, rawValue(item.calendar).toUtf8()));
+        icalcomponent_add_property(
+            event.get(),
+            xProperty(kStoredDayProperty, stored.toString(QStringLiteral("yyyyMMdd")).toLatin1()));
+        const BufferHandle part(icalcomponent_as_ical_string_r(event.get()));
+        text.append(part.get());
+    }
+}
+
 icalcomponent* todo(const DayItem& item, std::optional<QDate> date) {
     const QByteArray title = textValue(item.title);
     icalcomponent* todo = icalcomponent_new(ICAL_VTODO_COMPONENT);
-    addCommon(todo, item, title);
+    addCommon(todo, item, title, uuidText(item.id).toUtf8());
     if (date)
         icalcomponent_add_property(todo, dateProperty(ICAL_DUE_PROPERTY, *date));
     if (item.completedAt) {
@@ -151,7 +203,7 @@ icalcomponent* todo(const DayItem& item, std::optional<QDate> date) {
 
 } // namespace
 
-QByteArray encode(const QList<DayItem>& items) {
+QByteArray encode(const QList<DayItem>& items, const Day& from) {
     ComponentHandle calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(),
@@ -171,11 +223,16 @@ QByteArray encode(const QList<DayItem>& items) {
     for (const DayItem& item : items) {
         const std::optional<QDate> date =
             item.day ? item.day->gregorianDate() : std::optional<QDate>();
+        if (item.kind != ItemKind::task && date && item.calendar == CalendarSystem::chinese) {
+            appendLunarEvents(text, item, *date, from);
+            continue;
+        }
         ComponentHandle component;
         if (item.kind == ItemKind::task)
             component.reset(todo(item, date));
         else if (date)
-            component.reset(yearlyEvent(item, *date));
+            component.reset(
+                allDayEvent(item, *date, uuidText(item.id).toUtf8(), yearlyRule(*date)));
         if (component) {
             const BufferHandle part(icalcomponent_as_ical_string_r(component.get()));
             text.append(part.get());

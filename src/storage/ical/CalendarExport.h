@@ -9,7 +9,9 @@
 namespace kelmo::CalendarExport {
 
 // One VCALENDAR with every item: birthdays and anniversaries as all-day yearly events, tasks as
-// to-dos. The same items always give the same bytes.
-QByteArray encode(const QList<DayItem>& items);
+// to-dos. A lunar birthday or anniversary becomes its occurrences of the next 20 years from
+// `from`, each a single all-day event, since few calendars repeat by the lunar calendar. The
+// same items and day always give the same bytes.
+QByteArray encode(const QList<DayItem>& items, const Day& from);
 
 } // namespace kelmo::CalendarExport

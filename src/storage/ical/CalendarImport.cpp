@@ -1,9 +1,11 @@
 #include "storage/ical/CalendarImport.h"
 
 #include "model/DayLogic.h"
+#include "model/lunar/ChineseCalendar.h"
 #include "storage/ical/IcalHandle.h"
 #include "storage/ical/IcalVocabulary.h"
 
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
@@ -83,23 +85,63 @@ bool onlyValue(const short* values, int value) {
     return values[0] == value && values[1] == ICAL_RECURRENCE_ARRAY_MAX;
 }
 
+// A yearly rule with nothing but a month and a day of the month.
+bool yearlyByMonthAndDay(const icalrecurrencetype& rule) {
+    return rule.freq == ICAL_YEARLY_RECURRENCE && rule.interval <= 1 && unused(rule.by_second) &&
+           unused(rule.by_minute) && unused(rule.by_hour) && unused(rule.by_day) &&
+           unused(rule.by_year_day) && unused(rule.by_week_no) && unused(rule.by_set_pos);
+}
+
+bool isScale(const icalrecurrencetype& rule, const char* scale) {
+    return rule.rscale && qstricmp(rule.rscale, scale) == 0;
+}
+
 // Every year on the start's month and day, which is all an anniversary can be. The last day of
 // February for a start on 29 February is the same thing as this application sees it.
 bool plainYearly(const icalrecurrencetype& rule, icaltimetype start) {
-    if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval > 1)
+    if (!yearlyByMonthAndDay(rule) || (rule.rscale && *rule.rscale && !isScale(rule, "GREGORIAN")))
         return false;
-    if (rule.rscale && *rule.rscale && qstricmp(rule.rscale, "GREGORIAN") != 0)
-        return false;
-    if (!unused(rule.by_second) || !unused(rule.by_minute) || !unused(rule.by_hour) ||
-        !unused(rule.by_day) || !unused(rule.by_year_day) || !unused(rule.by_week_no) ||
-        !unused(rule.by_set_pos)) {
-        return false;
-    }
     if (!unused(rule.by_month) && !onlyValue(rule.by_month, start.month))
         return false;
     if (unused(rule.by_month_day) || onlyValue(rule.by_month_day, start.day))
         return true;
     return start.month == 2 && start.day == 29 && onlyValue(rule.by_month_day, -1);
+}
+
+// Every year on the start's lunar month and day (RFC 7529), as a lunar anniversary recurs. A
+// start in a leap month is left alone: such a rule may skip the years without that month,
+// where an anniversary here comes back in the ordinary month.
+bool lunarYearly(const icalrecurrencetype& rule, const Day& start) {
+    if (!yearlyByMonthAndDay(rule) || !isScale(rule, "CHINESE"))
+        return false;
+    const std::optional<LunarDate> lunar = ChineseCalendar::fromGregorian(start);
+    if (!lunar || lunar->leap)
+        return false;
+    if (!unused(rule.by_month) &&
+        !(rule.by_month[1] == ICAL_RECURRENCE_ARRAY_MAX &&
+          !icalrecurrencetype_month_is_leap(rule.by_month[0]) &&
+          icalrecurrencetype_month_month(rule.by_month[0]) == lunar->month)) {
+        return false;
+    }
+    return unused(rule.by_month_day) || onlyValue(rule.by_month_day, lunar->day);
+}
+
+// The value of one of our own properties, or nothing.
+std::optional<QString> ownProperty(icalcomponent* component, const char* name) {
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_X_PROPERTY);
+         property; property = icalcomponent_get_next_property(component, ICAL_X_PROPERTY)) {
+        const char* propertyName = icalproperty_get_x_name(property);
+        if (propertyName && qstricmp(propertyName, name) == 0)
+            return QString::fromUtf8(icalproperty_get_x(property)).trimmed();
+    }
+    return std::nullopt;
+}
+
+std::optional<Day> compactDay(const QString& text) {
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+    if (!date.isValid())
+        return std::nullopt;
+    return Day(date.year(), date.month(), date.day());
 }
 
 QStringList categoriesOf(icalcomponent* component) {
@@ -135,7 +177,7 @@ public:
         switch (icalcomponent_isa(component)) {
         case ICAL_VEVENT_COMPONENT:
         case ICAL_VTODO_COMPONENT:
-            if (!readItem(component))
+            if (readItem(component) == Outcome::skipped)
                 ++m_result.skipped;
             return;
         case ICAL_VJOURNAL_COMPONENT:
@@ -158,24 +200,33 @@ public:
     Result take() { return std::move(m_result); }
 
 private:
-    bool readItem(icalcomponent* component) {
+    // A component becomes an item, is skipped, or is another occurrence of a lunar item read
+    // before.
+    enum class Outcome { item, skipped, sameItem };
+
+    Outcome readItem(icalcomponent* component) {
         // A changed instance of a series belongs to a series this application cannot hold.
         if (has(component, ICAL_RECURRENCEID_PROPERTY))
-            return false;
+            return Outcome::skipped;
         const icalproperty_status status = icalcomponent_get_status(component);
         if (status == ICAL_STATUS_CANCELLED)
-            return false;
+            return Outcome::skipped;
+
+        // The events of one lunar item carry its id; the first of them stands for it.
+        const std::optional<QString> lunarItem = ownProperty(component, kItemProperty);
+        if (lunarItem && m_lunarItems.contains(*lunarItem))
+            return Outcome::sameItem;
 
         Entry entry;
         DayItem& item = entry.item;
         // The whole title tells the kind; the item keeps what fits.
         item.title = titleText(icalcomponent_get_summary(component));
         if (item.title.isEmpty())
-            return false;
+            return Outcome::skipped;
         const bool event = icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
         if (event) {
             if (!readEventDay(component, item))
-                return false;
+                return Outcome::skipped;
         } else {
             readTodo(component, item);
         }
@@ -185,9 +236,10 @@ private:
             entry.titleShortened = true;
         }
         if (item.day && !item.day->gregorianDate())
-            return false;
+            return Outcome::skipped;
 
-        item.id = idFor(icalcomponent_get_uid(component));
+        item.id = lunarItem ? idFor(lunarItem->toUtf8().constData())
+                            : idFor(icalcomponent_get_uid(component));
         QString note = QString::fromUtf8(icalcomponent_get_description(component));
         if (exceeds(note, DayLogic::kMaxNoteCharacters)) {
             note = firstCharacters(note, DayLogic::kMaxNoteCharacters);
@@ -209,15 +261,35 @@ private:
         item.updatedAt = m_now;
 
         if (!DayLogic::validate(item, m_calendar))
-            return false;
+            return Outcome::skipped;
+        if (lunarItem)
+            m_lunarItems.insert(*lunarItem);
         m_result.entries.append(std::move(entry));
-        return true;
+        return Outcome::item;
     }
 
     bool readEventDay(icalcomponent* component, DayItem& item) {
+        // A lunar item written by this application: its calendar and stored day, whichever
+        // occurrence this event shows.
+        if (const std::optional<QString> calendar = ownProperty(component, kCalendarProperty)) {
+            const std::optional<CalendarSystem> system = calendarSystemFromRawValue(*calendar);
+            const std::optional<QString> stored = ownProperty(component, kStoredDayProperty);
+            if (!system || !stored)
+                return false;
+            item.calendar = *system;
+            item.kind = yearlyKind(component, item.title);
+            item.day = compactDay(*stored);
+            return item.day.has_value();
+        }
         const icaltimetype start = icalcomponent_get_dtstart(component);
-        if (icalproperty* rule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)) {
-            if (!start.is_date || !plainYearly(icalproperty_get_rrule(rule), start))
+        if (icalproperty* property =
+                icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)) {
+            if (!start.is_date)
+                return false;
+            const icalrecurrencetype rule = icalproperty_get_rrule(property);
+            if (lunarYearly(rule, Day(start.year, start.month, start.day)))
+                item.calendar = CalendarSystem::chinese;
+            else if (!plainYearly(rule, start))
                 return false;
             item.kind = yearlyKind(component, item.title);
         } else if (has(component, ICAL_RDATE_PROPERTY)) {
@@ -256,6 +328,7 @@ private:
     const Calendar& m_calendar;
     Timestamp m_now;
     Result m_result;
+    QSet<QString> m_lunarItems;
 };
 
 } // namespace

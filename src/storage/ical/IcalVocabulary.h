@@ -18,7 +18,9 @@ std::optional<ItemKind> kindOfCategory(QStringView category);
 // Whether a title says it is a birthday ("生日", "birthday").
 bool namesBirthday(QStringView title);
 
-// Properties of our own, kept by other calendars and read back by our import.
+// Properties of our own, which other calendars keep and ignore, for the events of a lunar
+// item: the item they belong to, its calendar ("chinese") and its stored day (YYYYMMDD).
+inline constexpr const char* kItemProperty = "X-KELMO-ITEM";
 inline constexpr const char* kCalendarProperty = "X-KELMO-CALENDAR";
 inline constexpr const char* kStoredDayProperty = "X-KELMO-DAY";
 
