@@ -39,14 +39,16 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:print_stackt
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer || true)}
 
-targets=(document_loader notification_file)
+targets=(document_loader notification_file calendar_import)
 pids=()
 for target in "${targets[@]}"; do
     corpus="$build_dir/corpus/$target"
     artifacts="$build_dir/artifacts/$target/"
     mkdir -p "$corpus" "$artifacts"
+    dictionary=fuzz/dict/json.dict
+    [ -f "fuzz/dict/$target.dict" ] && dictionary="fuzz/dict/$target.dict"
     "$build_dir/fuzz/fuzz_$target" "$corpus" "fuzz/corpus/$target" "fuzz/regressions/$target" \
-        -dict=fuzz/dict/json.dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -dict="$dictionary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts" \
         >"$build_dir/$target.log" 2>&1 &
     pids+=($!)

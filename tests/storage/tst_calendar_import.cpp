@@ -171,7 +171,7 @@ private Q_SLOTS:
     void detailsOfAnItem() {
         const CalendarImport::Result result = decoded(calendarOf(
             eventText(
-                "DTSTART;VALUE=DATE:20240512\nDESCRIPTION:第一行\\n第二行\\, 逗号\nPRIORITY:2\n"
+                "DTSTART;VALUE=DATE:20240512\nDESCRIPTION:第一行\\n第二\x01行\\, 逗号\nPRIORITY:2\n"
                 "CREATED:20240101T080000Z\nBEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\n"
                 "TRIGGER:-PT15M\nEND:VALARM\n",
                 "  Lunch\\, with \\;friends\\n  ") +
@@ -181,6 +181,7 @@ private Q_SLOTS:
         const DayItem& lunch = result.entries[0].item;
         // One line, without the space around it.
         QCOMPARE(lunch.title, QStringLiteral("Lunch, with ;friends"));
+        // Control characters, which the format does not allow, are left out, as export does.
         QCOMPARE(lunch.note, QStringLiteral("第一行\n第二行, 逗号"));
         QVERIFY(lunch.important);
         QVERIFY(lunch.remind);

@@ -17,24 +17,8 @@ using namespace ical;
 // Lunar items are written as this many coming occurrences.
 constexpr int kLunarYears = 20;
 
-// RFC 5545 text may hold no control characters other than the tab and the line break, which
-// libical escapes. A carriage return is folded into the line break it belongs to.
 QByteArray textValue(const QString& text) {
-    QString clean;
-    clean.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                continue;
-            clean.append(u'\n');
-        } else if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0x7f) {
-            continue;
-        } else {
-            clean.append(c);
-        }
-    }
-    return clean.toUtf8();
+    return plainText(text).toUtf8();
 }
 
 // Made from its text: libical's typed constructors refuse years after 3000, which a stored

@@ -5,6 +5,7 @@
 #include "storage/ical/IcalHandle.h"
 #include "storage/ical/IcalVocabulary.h"
 
+#include <QDate>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QUuid>
@@ -49,17 +50,25 @@ bool exceeds(const QString& text, qsizetype limit) {
 
 // A title is one line: line breaks become spaces.
 QString titleText(const char* summary) {
-    QString title = QString::fromUtf8(summary ? summary : "");
-    title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    QString title = plainText(QString::fromUtf8(summary ? summary : ""));
     for (QChar& c : title) {
-        if (c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029))
+        if (c == u'\n' || c == QChar(0x2028) || c == QChar(0x2029))
             c = u' ';
     }
     return DayLogic::trimmed(title);
 }
 
+// libical keeps what a file says, 2015-55-75 included.
+bool realTime(icaltimetype time) {
+    if (icaltime_is_null_time(time) || !QDate::isValid(time.year, time.month, time.day))
+        return false;
+    return time.is_date || (time.hour >= 0 && time.hour < 24 && time.minute >= 0 &&
+                            time.minute < 60 && time.second >= 0 && time.second <= 60);
+}
+
+// An instant in the years the export can write again (1 to 3000), or nothing.
 std::optional<Timestamp> timestampOf(icaltimetype time) {
-    if (icaltime_is_null_time(time))
+    if (!realTime(time) || time.year < 1 || time.year > 3000)
         return std::nullopt;
     const time_t seconds =
         icaltime_as_timet_with_zone(time, time.zone ? time.zone : icaltimezone_get_utc_timezone());
@@ -69,7 +78,7 @@ std::optional<Timestamp> timestampOf(icaltimetype time) {
 // A date stays the day written; a time of day in a known zone, or in UTC, is the day it falls
 // on here. A time without a zone (a "floating" time) is the same wall-clock time everywhere.
 std::optional<Day> dayOf(icaltimetype time, const Calendar& calendar) {
-    if (icaltime_is_null_time(time))
+    if (!realTime(time))
         return std::nullopt;
     if (time.is_date || !time.zone)
         return Day(time.year, time.month, time.day);
@@ -240,7 +249,7 @@ private:
 
         item.id = lunarItem ? idFor(lunarItem->toUtf8().constData())
                             : idFor(icalcomponent_get_uid(component));
-        QString note = QString::fromUtf8(icalcomponent_get_description(component));
+        QString note = plainText(QString::fromUtf8(icalcomponent_get_description(component)));
         if (exceeds(note, DayLogic::kMaxNoteCharacters)) {
             note = firstCharacters(note, DayLogic::kMaxNoteCharacters);
             entry.noteShortened = true;

@@ -25,4 +25,20 @@ bool namesBirthday(QStringView title) {
     return title.contains(u"生日") || title.contains(u"birthday", Qt::CaseInsensitive);
 }
 
+QString plainText(QStringView text) {
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                continue;
+            clean.append(u'\n');
+        } else if ((c.unicode() >= 0x20 && c.unicode() != 0x7f) || c == u'\t' || c == u'\n') {
+            clean.append(c);
+        }
+    }
+    return clean;
+}
+
 } // namespace kelmo::ical

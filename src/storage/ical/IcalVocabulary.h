@@ -18,6 +18,11 @@ std::optional<ItemKind> kindOfCategory(QStringView category);
 // Whether a title says it is a birthday ("生日", "birthday").
 bool namesBirthday(QStringView title);
 
+// The text as an iCalendar TEXT value can hold it: RFC 5545 allows no control characters but the
+// tab and the line break (which libical escapes); a carriage return, alone or before a line
+// feed, becomes one line feed. Import applies the same, so what is imported can be exported.
+QString plainText(QStringView text);
+
 // Properties of our own, which other calendars keep and ignore, for the events of a lunar
 // item: the item they belong to, its calendar ("chinese") and its stored day (YYYYMMDD).
 inline constexpr const char* kItemProperty = "X-KELMO-ITEM";
