@@ -11,7 +11,7 @@ using namespace kelmo;
 namespace {
 
 void BM_LunarNextOccurrence(benchmark::State& state) {
-    const QList<DayItem> items = bench::lunarBirthdays(1000).items;
+    const QList<DayItem> items = bench::birthdays(1000, CalendarSystem::chinese).items;
     const Calendar calendar(QTimeZone("Asia/Shanghai"));
     const Day from(2025, 3, 10);
     qsizetype i = 0;

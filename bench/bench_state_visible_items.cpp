@@ -69,10 +69,10 @@ void BM_SortedRecurring(benchmark::State& state) {
 }
 BENCHMARK(BM_SortedRecurring)->Unit(benchmark::kMillisecond);
 
-// The anniversaries list with 10 000 birthdays that recur by the lunar calendar: all of them
-// pass and are sorted by their lunar next occurrence.
-void BM_VisibleLunarBirthdays(benchmark::State& state) {
-    LoadedState loaded(bench::lunarBirthdays(10000));
+// The anniversaries list with 10 000 birthdays: all of them pass and are sorted by their next
+// occurrence, Gregorian or lunar.
+void BM_VisibleBirthdays(benchmark::State& state, CalendarSystem calendar) {
+    LoadedState loaded(bench::birthdays(10000, calendar));
     loaded.state->setSection(AppSection::anniversaries);
     std::size_t shown = 0;
     for (auto _ : state) {
@@ -82,11 +82,14 @@ void BM_VisibleLunarBirthdays(benchmark::State& state) {
     }
     state.counters["shown"] = double(shown);
 }
-BENCHMARK(BM_VisibleLunarBirthdays)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisibleBirthdays, gregorian, CalendarSystem::gregorian)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisibleBirthdays, lunar, CalendarSystem::chinese)
+    ->Unit(benchmark::kMillisecond);
 
-// The calendar's agenda with 10 000 lunar birthdays: each is tested against the selected day.
-void BM_VisibleCalendarDayLunar(benchmark::State& state) {
-    LoadedState loaded(bench::lunarBirthdays(10000));
+// The calendar's agenda with 10 000 birthdays: each is tested against the selected day.
+void BM_VisibleCalendarDayOfBirthdays(benchmark::State& state, CalendarSystem calendar) {
+    LoadedState loaded(bench::birthdays(10000, calendar));
     loaded.state->setSection(AppSection::calendar);
     loaded.state->setSelectedDay(Day(2025, 10, 6));
     std::size_t shown = 0;
@@ -97,7 +100,10 @@ void BM_VisibleCalendarDayLunar(benchmark::State& state) {
     }
     state.counters["shown"] = double(shown);
 }
-BENCHMARK(BM_VisibleCalendarDayLunar)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisibleCalendarDayOfBirthdays, gregorian, CalendarSystem::gregorian)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisibleCalendarDayOfBirthdays, lunar, CalendarSystem::chinese)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

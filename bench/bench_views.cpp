@@ -144,11 +144,11 @@ void BM_SelectAnotherDayInCalendar(benchmark::State& run) {
 }
 BENCHMARK(BM_SelectAnotherDayInCalendar)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// With 10 000 birthdays that recur by the lunar calendar and the 农历 shown: the month grid's
-// lunar lines and dots, the agenda and the upcoming panel (all 10 000 sorted by their lunar
-// next occurrence) after a change of month, and after a click on another day.
-void BM_MoveMonthWithLunarBirthdays(benchmark::State& run) {
-    Views views(bench::lunarBirthdays(int(run.range(0))));
+// With 10 000 birthdays and the 农历 shown: the month grid's lunar lines and dots, the agenda
+// and the upcoming panel (all 10 000 sorted by their next occurrence) after a change of month,
+// and after a click on another day; Gregorian birthdays beside lunar ones.
+void BM_MoveMonthWithBirthdays(benchmark::State& run, CalendarSystem calendar) {
+    Views views(bench::birthdays(int(run.range(0)), calendar));
     views.show(AppSection::calendar);
     int step = 1;
     for (auto _ : run) {
@@ -157,13 +157,23 @@ void BM_MoveMonthWithLunarBirthdays(benchmark::State& run) {
         step = -step;
     }
 }
-BENCHMARK(BM_MoveMonthWithLunarBirthdays)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveMonthWithBirthdays, gregorian, CalendarSystem::gregorian)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveMonthWithBirthdays, lunar, CalendarSystem::chinese)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
-void BM_SelectAnotherDayWithLunarBirthdays(benchmark::State& run) {
-    Views views(bench::lunarBirthdays(int(run.range(0))));
+void BM_SelectAnotherDayWithBirthdays(benchmark::State& run, CalendarSystem calendar) {
+    Views views(bench::birthdays(int(run.range(0)), calendar));
     selectDaysInTurn(run, views);
 }
-BENCHMARK(BM_SelectAnotherDayWithLunarBirthdays)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SelectAnotherDayWithBirthdays, gregorian, CalendarSystem::gregorian)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SelectAnotherDayWithBirthdays, lunar, CalendarSystem::chinese)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 // The parts of a switch: the list taking 10 000 items, and one repaint of the shown rows.
 void BM_ListTakesAllTasks(benchmark::State& run) {

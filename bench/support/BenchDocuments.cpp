@@ -54,12 +54,12 @@ DayDocument variedDocument(int count) {
     return document;
 }
 
-DayDocument lunarBirthdays(int count) {
+DayDocument birthdays(int count, CalendarSystem calendar) {
     DayDocument document = variedDocument(count);
     QRandomGenerator random{quint32(count) + 1};
     for (DayItem& item : document.items) {
         item.kind = ItemKind::birthday;
-        item.calendar = CalendarSystem::chinese;
+        item.calendar = calendar;
         item.completedAt.reset();
         item.day = Day(1930 + random.bounded(95), 1 + random.bounded(12), 1 + random.bounded(28));
     }
