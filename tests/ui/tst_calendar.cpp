@@ -16,6 +16,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kelmo;
@@ -50,6 +52,13 @@ struct CalendarView {
     ViewsFixture views;
     std::unique_ptr<CalendarContent> view;
 };
+
+// A click where a person would click: on whatever `root` shows at `position`.
+void clickAt(QWidget* root, const QPoint& position) {
+    QWidget* target = root->childAt(position);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(root, position));
+}
 
 bool accessiblySelected(QWidget* widget) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
@@ -260,6 +269,22 @@ private Q_SLOTS:
         QCOMPARE(calendar.agenda()->weekdayLine()->text(), QStringLiteral("星期六"));
     }
 
+    void agendaScrollBarLiesBesideTheRows() {
+        QList<DayItem> items;
+        for (int i = 0; i < 12; ++i)
+            items << makeItem(ItemKind::task, QStringLiteral("第 %1 件").arg(i), kToday, 100 + i);
+        CalendarView calendar(items);
+        ItemListView* list = calendar.agenda()->list();
+        QScrollBar* bar = list->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        const int barLeft = bar->mapTo(calendar.agenda(), QPoint()).x();
+        for (ItemRow* row : list->builtRows()) {
+            QCOMPARE(row->width(), 292 - 2 * 26);
+            QCOMPARE(row->mapTo(calendar.agenda(), QPoint()).x(), 26);
+            QVERIFY(row->mapTo(calendar.agenda(), QPoint(row->width(), 0)).x() <= barLeft);
+        }
+    }
+
     void emptyAgendaAddsATaskOnTheSelectedDay() {
         CalendarView calendar;
         AppState& state = calendar.state();
@@ -307,6 +332,62 @@ private Q_SLOTS:
         QCOMPARE(state.month(), Day(2025, 3, 1));
         QCOMPARE(state.selectedDay(), kToday);
         QCOMPARE(state.section(), AppSection::calendar);
+    }
+
+    // A scroll bar that appears (a six-week month, a shorter window) lies over the column's
+    // edge: nothing in the column moves, so repeated clicks on a month button all land.
+    void scrollBarMovesNoControl_data() {
+        QTest::addColumn<bool>("shorterWindow");
+        QTest::newRow("six-week month") << false;
+        QTest::newRow("shorter window") << true;
+    }
+    void scrollBarMovesNoControl() {
+        QFETCH(bool, shorterWindow);
+        // Three anniversaries fill the upcoming-days panel.
+        CalendarView calendar(
+            {makeItem(ItemKind::anniversary, QStringLiteral("结婚"), Day(2018, 4, 2)),
+             makeItem(ItemKind::birthday, QStringLiteral("妈妈"), Day(1962, 4, 5)),
+             makeItem(ItemKind::anniversary, QStringLiteral("搬家"), Day(2020, 4, 9))});
+        AppState& state = calendar.state();
+        MonthHeader* header = calendar.view->header();
+        auto* scroll = calendar.view->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        // February 2025 takes five weeks, March six. The view is just tall enough for five.
+        state.moveMonth(-1);
+        ViewsFixture::settle();
+        QWidget* column = scroll->widget();
+        QVERIFY(column->hasHeightForWidth());
+        calendar.view->resize(955, column->heightForWidth(scroll->viewport()->width()));
+        ViewsFixture::settle();
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+
+        const auto placeOf = [&](QWidget* widget) {
+            return QRect(widget->mapTo(calendar.view.get(), QPoint()), widget->size());
+        };
+        const QRect previous = placeOf(header->previousButton());
+        const QRect today = placeOf(header->todayButton());
+        const QRect next = placeOf(header->nextButton());
+        const QRect grid = placeOf(calendar.grid());
+
+        if (shorterWindow)
+            calendar.view->resize(955, calendar.view->height() - 120);
+        else
+            clickAt(calendar.view.get(), next.center());
+        ViewsFixture::settle();
+        QCOMPARE(state.month(), shorterWindow ? Day(2025, 2, 1) : Day(2025, 3, 1));
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(placeOf(header->previousButton()), previous);
+        QCOMPARE(placeOf(header->todayButton()), today);
+        QCOMPARE(placeOf(header->nextButton()), next);
+        // The grid grows by a week, never narrower.
+        QCOMPARE(placeOf(calendar.grid()).left(), grid.left());
+        QCOMPARE(placeOf(calendar.grid()).width(), grid.width());
+
+        // Months of five and six weeks alternate; every click at the same place counts.
+        for (int i = 0; i < 4; ++i)
+            clickAt(calendar.view.get(), next.center());
+        ViewsFixture::settle();
+        QCOMPARE(state.month(), shorterWindow ? Day(2025, 6, 1) : Day(2025, 7, 1));
     }
 
     void keyboardReachesTheDays() {

@@ -203,8 +203,15 @@ private Q_SLOTS:
         QVERIFY2(rows.size() < 20, qPrintable(QString::number(rows.size())));
         QCOMPARE(view.list()->viewport()->findChildren<ItemRow*>().size(), rows.size());
 
-        // Scrolling to the end brings the last items, on rows recycled from the top.
+        // The scroll bar lies in the padding: rows (and their dividers) keep the width they
+        // have without it, ending where the top bar's rule ends.
         QScrollBar* bar = view.list()->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(view.list()->viewport()->width(), view.list()->width());
+        for (ItemRow* row : rows)
+            QCOMPARE(row->width(), view.list()->width() - 2 * 34);
+
+        // Scrolling to the end brings the last items, on rows recycled from the top.
         bar->setValue(bar->maximum());
         ViewsFixture::settle();
         bar->setValue(bar->maximum()); // the measured heights may have moved the end

@@ -21,14 +21,20 @@ constexpr int kPadding = 26;
 constexpr int kWeekdayGap = 6;
 constexpr int kLunarGap = 4;
 constexpr int kDividerGap = 22;
-constexpr ItemListView::Spacing kRowSpacing{0, 10, 10};
+// The list reaches into the right padding, where its scroll bar lies clear of the rows.
+constexpr ItemListView::Spacing kRowSpacing{0, 10, 10, kPadding};
 } // namespace
 
 DayAgenda::DayAgenda(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     setFixedWidth(kWidth);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding, 0, kPadding);
+    column->setSpacing(0);
+    // Everything above the list keeps the right padding; the list reaches into it.
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, kPadding, 0);
     layout->setSpacing(0);
+    column->addLayout(layout);
 
     m_heading = new InkLabel(Type::display(28), &Ink::primary, this);
     m_heading->setSingleLine(true);
@@ -57,12 +63,12 @@ DayAgenda::DayAgenda(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     m_stack->addWidget(m_list);
     m_emptyPage = new QWidget(body);
     auto* emptyLayout = new QVBoxLayout(m_emptyPage);
-    emptyLayout->setContentsMargins(0, 0, 0, 0);
+    emptyLayout->setContentsMargins(0, 0, kPadding, 0);
     m_empty = new EmptyState(m_emptyPage);
     emptyLayout->addWidget(m_empty);
     emptyLayout->addStretch(1);
     m_stack->addWidget(m_emptyPage);
-    layout->addWidget(body, 1);
+    column->addWidget(body, 1);
 }
 
 bool DayAgenda::showsEmptyState() const {

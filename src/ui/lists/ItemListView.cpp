@@ -134,7 +134,8 @@ void ItemListView::relayout() {
         return;
     m_inLayout = true;
 
-    const int rowWidth = std::max(1, viewport()->width() - 2 * m_spacing.padding);
+    const int trailing = m_spacing.trailing < 0 ? m_spacing.padding : m_spacing.trailing;
+    const int rowWidth = std::max(1, viewport()->width() - m_spacing.padding - trailing);
     if (rowWidth != m_rowWidth) {
         m_rowWidth = rowWidth;
         const Day today = m_state.currentDay();

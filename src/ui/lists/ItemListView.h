@@ -25,9 +25,10 @@ class ItemListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     struct Spacing {
-        int padding;  // around the column
-        int gapAbove; // between a row and its divider
-        int gapBelow; // between a divider and the next row
+        int padding;       // around the column
+        int gapAbove;      // between a row and its divider
+        int gapBelow;      // between a divider and the next row
+        int trailing = -1; // right of the column when it differs from `padding`
     };
 
     ItemListView(AppState& state, bool compact, Spacing spacing, QWidget* parent = nullptr);

@@ -1,9 +1,12 @@
 #include "ui/style/KelmoStyle.h"
 
 #include "ui/style/Ink.h"
+#include "ui/style/SlimScrollBar.h"
 #include "ui/style/SymbolIconEngine.h"
 
+#include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QStyleOptionToolButton>
 
 namespace kelmo::ui {
@@ -43,8 +46,43 @@ QIcon KelmoStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
     }
 }
 
+int KelmoStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                            const QWidget* widget) const {
+    switch (metric) {
+    case PM_ScrollBarExtent:
+        return SlimScrollBar::extent;
+    case PM_ScrollBarSliderMin:
+        return SlimScrollBar::minimumThumb;
+    case PM_ScrollView_ScrollBarOverlap:
+        return SlimScrollBar::overlaysContent(widget) ? SlimScrollBar::extent : 0;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+int KelmoStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* returnData) const {
+    // A thumb without arrows has nothing its menu ("scroll here", "top", …) would add.
+    if (hint == SH_ScrollBar_ContextMenu)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QRect KelmoStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                 SubControl subControl, const QWidget* widget) const {
+    if (control == CC_ScrollBar)
+        if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option))
+            return SlimScrollBar::subControlRect(*slider, subControl);
+    return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
 void KelmoStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                     QPainter* painter, const QWidget* widget) const {
+    if (control == CC_ScrollBar)
+        if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            SlimScrollBar::draw(*painter, *slider);
+            return;
+        }
     if (control == CC_ToolButton && isCalendarMonthButton(widget) &&
         qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
         const QStyleOptionToolButton plain = withoutMenuArrow(option);
@@ -62,6 +100,13 @@ QSize KelmoStyle::sizeFromContents(ContentsType type, const QStyleOption* option
         return QProxyStyle::sizeFromContents(type, &plain, size, widget);
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+void KelmoStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    // The thumb widens under the pointer.
+    if (qobject_cast<QScrollBar*>(widget))
+        widget->setAttribute(Qt::WA_Hover);
 }
 
 } // namespace kelmo::ui
