@@ -6,6 +6,7 @@
 #include "ui/lists/ItemRowMetrics.h"
 #include "ui/lists/PlainButton.h"
 #include "ui/lists/TitleButton.h"
+#include "ui/style/DisplayText.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Symbols.h"
 
@@ -95,18 +96,19 @@ void ItemRow::setItem(const DayItem& item) {
 
     const bool task = item.kind == ItemKind::task;
     const bool completed = item.isCompleted();
+    const QString name = DisplayText::line(item.title);
     m_completion->setVisible(task);
     if (task) {
         m_completion->setSymbol(completed ? QStringLiteral("checkmark.circle.fill")
                                           : QStringLiteral("circle"),
                                 RowMetrics::completionGlyph);
         m_completion->setColor(completed ? &Ink::accent : &Ink::secondary);
-        m_completion->setAccessibleName(completed ? QStringLiteral("恢复") + item.title +
+        m_completion->setAccessibleName(completed ? QStringLiteral("恢复") + name +
                                                         QStringLiteral("为待办")
-                                                  : QStringLiteral("完成") + item.title);
+                                                  : QStringLiteral("完成") + name);
     }
     m_title->setColor(completed ? &Ink::secondary : &Ink::primary);
-    m_actions->setAccessibleName(item.title + QStringLiteral("的更多操作"));
+    m_actions->setAccessibleName(name + QStringLiteral("的更多操作"));
 
     const bool dated = status.kind == ItemStatus::Kind::dated;
     m_statusText->setVisible(!dated);

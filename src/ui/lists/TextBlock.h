@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 #include <memory>
 
@@ -20,6 +21,8 @@ public:
     QSizeF size() const { return m_size; }
     int lineCount() const { return m_lineCount; }
     bool elided() const { return !m_elidedLast.isNull(); }
+    // The text of each line as drawn, without its line break.
+    QStringList lines() const;
     // Distance from the top to the first line's baseline.
     qreal firstBaseline() const { return m_firstBaseline; }
     // Width of the widest line (the block's natural width).

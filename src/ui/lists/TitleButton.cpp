@@ -1,8 +1,9 @@
 #include "ui/lists/TitleButton.h"
 
 #include "ui/lists/ItemRowMetrics.h"
-#include "ui/style/SymbolMark.h"
+#include "ui/style/DisplayText.h"
 #include "ui/style/Ink.h"
+#include "ui/style/SymbolMark.h"
 
 #include <QPainter>
 #include <cmath>
@@ -21,8 +22,9 @@ TitleButton::TitleButton(QWidget* parent) : PlainButton(parent) {
 QSize TitleButton::setTitle(const QString& title, const QFont& font, bool important, int width) {
     const int starRoom = important ? RowMetrics::starSpacing + RowMetrics::starPixels : 0;
     setFont(font);
-    setText(title);
-    setAccessibleName(title);
+    const QString name = DisplayText::line(title);
+    setText(name);
+    setAccessibleName(name);
     m_block = TextBlock(title, font, std::max(1, width - starRoom));
     const QSizeF text = m_block.size();
     m_size = QSize(int(std::ceil(text.width())) + starRoom, int(std::ceil(text.height())));
