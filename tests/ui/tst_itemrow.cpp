@@ -1,11 +1,14 @@
 #include "support/ItemFactory.h"
 #include "support/ViewsFixture.h"
+#include "ui/lists/ActionsMenu.h"
 #include "ui/lists/DeleteConfirmation.h"
 #include "ui/lists/InkLabel.h"
 #include "ui/lists/ItemRow.h"
 #include "ui/lists/ItemStatus.h"
 #include "ui/lists/PlainButton.h"
 #include "ui/lists/TitleButton.h"
+#include "ui/style/Appearance.h"
+#include "ui/style/DialogLook.h"
 #include "ui/style/Ink.h"
 #include "ui/style/SymbolMark.h"
 
@@ -251,6 +254,36 @@ private Q_SLOTS:
         QCOMPARE(view.state().editing()->id, task.id);
     }
 
+    // "删除" is drawn in the red of the confirmation's button, in light and dark; the other
+    // entries keep the menu's own text colour.
+    void deleteEntryIsRed_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void deleteEntryIsRed() {
+        QFETCH(bool, dark);
+        setEffectiveAppearance(dark ? Appearance::dark : Appearance::light);
+        RowView view(makeItem(ItemKind::task, QStringLiteral("读书")));
+        ActionsMenu* menu = view.row->actionsMenu();
+        menu->popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QImage image = menu->grab().toImage();
+        const auto reddish = [&image](const QRect& area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += c.red() > 170 && c.green() < 120 && c.blue() < 120;
+                }
+            return count;
+        };
+        QVERIFY(reddish(menu->actionGeometry(view.menuEntry(QStringLiteral("删除")))) > 10);
+        QCOMPARE(reddish(menu->actionGeometry(view.menuEntry(QStringLiteral("编辑")))), 0);
+        menu->close();
+        setEffectiveAppearance(Appearance::light);
+    }
+
     void completionControl() {
         const DayItem task = makeItem(ItemKind::task, QStringLiteral("买牛奶"));
         RowView view(task);
@@ -369,6 +402,19 @@ private Q_SLOTS:
         QCOMPARE(box->buttonRole(view.confirmationButton(QStringLiteral("取消"))),
                  QMessageBox::RejectRole);
         QCOMPARE(box->escapeButton(), view.confirmationButton(QStringLiteral("取消")));
+        // The width an alert reads well at: the message stays on one line and the question
+        // (also the window's title) is not cut.
+        QVERIFY(box->width() >= DialogLook::readableWidth);
+        for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+            auto* label = box->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY(label);
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
+                    label->contentsRect().width());
+        }
+        // A confirmation belongs to the main window: no minimise or maximise button.
+        QVERIFY(box->windowFlags() & Qt::CustomizeWindowHint);
+        QVERIFY(
+            !(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
         // Cancel: nothing changes and the question closes.
         QTest::mouseClick(view.confirmationButton(QStringLiteral("取消")), Qt::LeftButton);

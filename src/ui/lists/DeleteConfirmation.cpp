@@ -1,5 +1,7 @@
 #include "ui/lists/DeleteConfirmation.h"
 
+#include "ui/style/DialogLook.h"
+#include "ui/style/DisplayText.h"
 #include "ui/style/Ink.h"
 
 #include <QMessageBox>
@@ -18,12 +20,15 @@ QMessageBox* confirmDeletion(QWidget* anchor, const QString& title, std::functio
     auto* box = new QMessageBox(anchor->window());
     box->setObjectName(QStringLiteral("delete-confirmation"));
     box->setWindowModality(Qt::WindowModal);
+    DialogLook::useDialogFrame(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(deleteQuestion(title));
-    box->setText(deleteQuestion(title));
+    const QString question = deleteQuestion(DisplayText::line(title));
+    box->setWindowTitle(question);
+    box->setText(question);
     box->setInformativeText(QStringLiteral("此操作会移除这条记录。"));
     box->setTextFormat(Qt::PlainText);
+    DialogLook::useReadableWidth(box);
     QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     QPalette palette = remove->palette();

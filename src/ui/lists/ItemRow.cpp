@@ -1,6 +1,7 @@
 #include "ui/lists/ItemRow.h"
 
 #include "state/AppState.h"
+#include "ui/lists/ActionsMenu.h"
 #include "ui/lists/DeleteConfirmation.h"
 #include "ui/lists/InkLabel.h"
 #include "ui/lists/ItemRowMetrics.h"
@@ -50,12 +51,12 @@ ItemRow::ItemRow(AppState& state, bool compact, QWidget* parent)
     m_actions->setBox(QSize(RowMetrics::menuBox, RowMetrics::menuBox));
     m_actions->setColor(&Ink::secondary);
     m_actions->setFocusRadius(5);
-    m_menu = new QMenu(this);
+    m_menu = new ActionsMenu(this);
     m_editAction = m_menu->addAction(QStringLiteral("编辑"));
     m_importantAction = m_menu->addAction(QString());
     m_completeAction = m_menu->addAction(QString());
     m_menu->addSeparator();
-    m_deleteAction = m_menu->addAction(QStringLiteral("删除"));
+    m_deleteAction = m_menu->addDestructiveAction(QStringLiteral("删除"));
     connect(m_editAction, &QAction::triggered, this, [this] { m_state.edit(m_item); });
     connect(m_importantAction, &QAction::triggered, this,
             [this] { m_state.toggleImportant(m_item); });

@@ -7,7 +7,6 @@
 
 class QAbstractButton;
 class QAction;
-class QMenu;
 
 namespace kelmo {
 class AppState;
@@ -15,6 +14,7 @@ class AppState;
 
 namespace kelmo::ui {
 
+class ActionsMenu;
 class InkLabel;
 class PlainButton;
 class TitleButton;
@@ -40,7 +40,7 @@ public:
     QAbstractButton* completionButton() const;
     QAbstractButton* titleButton() const;
     QAbstractButton* actionsButton() const;
-    QMenu* actionsMenu() const { return m_menu; }
+    ActionsMenu* actionsMenu() const { return m_menu; }
     InkLabel* noteLabel() const { return m_note; }
     // The focusable controls in reading order.
     QList<QWidget*> focusChain() const;
@@ -74,7 +74,7 @@ private:
     InkLabel* m_elapsed;
     InkLabel* m_note;
     PlainButton* m_actions;
-    QMenu* m_menu;
+    ActionsMenu* m_menu;
     QAction* m_editAction;
     QAction* m_importantAction;
     QAction* m_completeAction;

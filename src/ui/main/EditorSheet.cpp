@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "ui/editor/ItemEditor.h"
+#include "ui/style/DialogLook.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@ void EditorSheet::sync() {
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog->setWindowTitle(QStringLiteral("栖页"));
     m_dialog->setWindowModality(Qt::WindowModal);
+    DialogLook::useDialogFrame(m_dialog);
     auto* layout = new QVBoxLayout(m_dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);

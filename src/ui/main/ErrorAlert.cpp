@@ -1,6 +1,7 @@
 #include "ui/main/ErrorAlert.h"
 
 #include "state/AppState.h"
+#include "ui/style/DialogLook.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Symbols.h"
 
@@ -49,6 +50,7 @@ void ErrorAlert::sync() {
     m_box->setDefaultButton(ok);
     m_box->setEscapeButton(ok);
     m_box->setWindowModality(Qt::WindowModal);
+    DialogLook::useDialogFrame(m_box);
     connect(m_box, &QMessageBox::finished, this, &ErrorAlert::dismissed);
     m_box->open();
 }
@@ -56,11 +58,10 @@ void ErrorAlert::sync() {
 void ErrorAlert::setMessage(const QString& text) {
     m_box->setInformativeText(text);
     // Error texts carry file paths and platform descriptions: never let them be read as markup.
-    if (auto* label = m_box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    if (auto* label = m_box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
-        // Long paths and sentences read better on a wider alert than the default.
-        label->setMinimumWidth(360);
-    }
+    // Long paths and sentences read better on a wider alert than the default.
+    DialogLook::useReadableWidth(m_box);
 }
 
 void ErrorAlert::dismissed() {
