@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # Qt 6 (Core, Gui, Widgets, DBus, Test) and its platform plugins (xcb, offscreen)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 qt6-svg-dev libfontconfig-dev
-  libgl-dev libxkbcommon-dev libicu-dev
+  libgl-dev libxkbcommon-dev libicu-dev libxcb1-dev
   # the toolkit's own texts (text field menus, dialog buttons, the calendar) in Chinese
   qt6-translations-l10n
   # iCalendar files (import and export), and a second reader of them for the tests

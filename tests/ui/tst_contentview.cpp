@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWindow>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -376,6 +377,74 @@ private Q_SLOTS:
         f.state->newItem(ItemKind::task);
         f.settle();
         QTRY_VERIFY(f.view->sheet()->dialog());
+    }
+
+    // The sheet is a window of its own over the main window; the capsule comes above it as a
+    // small window at the same place, and goes back into the view when the sheet closes.
+    void toastStaysAboveTheSheet_data() {
+        QTest::addColumn<bool>("sheetFirst");
+        QTest::addRow("message while the sheet is open") << true;
+        QTest::addRow("sheet opens over the message") << false;
+    }
+    void toastStaysAboveTheSheet() {
+        QFETCH(bool, sheetFirst);
+        ViewFixture f;
+        f.show();
+        FeedbackToast* toast = f.view->toast();
+        const auto openSheet = [&f] {
+            f.state->newItem(ItemKind::task);
+            f.settle();
+            QTRY_VERIFY(f.view->sheet()->dialog() && f.view->sheet()->dialog()->isVisible());
+        };
+        if (sheetFirst)
+            openSheet();
+        f.state->notify(QStringLiteral("已开启系统通知"));
+        f.settle();
+        if (!sheetFirst) {
+            QTRY_COMPARE(toast->progress(), 1.0);
+            QVERIFY(!toast->isFloating());
+            openSheet();
+        }
+        QDialog* sheet = f.view->sheet()->dialog();
+        QVERIFY(sheet);
+        QTRY_VERIFY(toast->isFloating());
+        QVERIFY(toast->isWindow());
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->windowHandle()->transientParent(), sheet->windowHandle());
+        // Where it sits inside the view: bottom centre, 24 above the edge plus the shadow.
+        const QRect global = toast->geometry();
+        const QRect view(f.view->mapToGlobal(QPoint()), f.view->size());
+        QVERIFY(qAbs(global.center().x() - view.center().x()) <= 1);
+        QVERIFY(global.bottom() < view.bottom());
+        QVERIFY(global.bottom() > view.bottom() - 60);
+
+        sheet->reject();
+        QTRY_VERIFY(!toast->isFloating());
+        QVERIFY(!toast->isWindow());
+        QCOMPARE(toast->parentWidget(), f.view.get());
+        QVERIFY(toast->isVisible());
+        QVERIFY(qAbs(toast->geometry().center().x() - f.view->width() / 2) <= 1);
+    }
+
+    // Sheets and alerts belong to the main window: no minimise or maximise button of their own.
+    void dialogsCarryNoMinimiseOrMaximise() {
+        ViewFixture f;
+        f.show();
+        f.state->newItem(ItemKind::task);
+        f.settle();
+        QTRY_VERIFY(f.view->sheet()->dialog());
+        f.state->setError(QStringLiteral("磁盘已满"));
+        f.settle();
+        QTRY_VERIFY(f.view->alert()->box());
+        for (QWidget* dialog : {static_cast<QWidget*>(f.view->sheet()->dialog()),
+                                static_cast<QWidget*>(f.view->alert()->box())}) {
+            const Qt::WindowFlags flags = dialog->windowFlags();
+            QVERIFY(flags & Qt::CustomizeWindowHint);
+            QVERIFY(flags & Qt::WindowCloseButtonHint);
+            QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        }
+        f.view->alert()->box()->close();
+        f.view->sheet()->dialog()->reject();
     }
 
     void oneRefreshPerTurnUpdatesInPlace() {

@@ -1,15 +1,19 @@
 #include "ui/main/FeedbackToast.h"
 
+#include "ui/main/DesktopCompositing.h"
 #include "ui/style/Appearance.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/Typography.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVariantAnimation>
+#include <QWindow>
 
 namespace kelmo::ui {
 
@@ -38,7 +42,7 @@ QColor material() {
 }
 } // namespace
 
-FeedbackToast::FeedbackToast(QWidget* parent) : QWidget(parent) {
+FeedbackToast::FeedbackToast(QWidget* host) : QWidget(host), m_host(host) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAccessibleName(QStringLiteral("提示"));
@@ -52,9 +56,13 @@ FeedbackToast::FeedbackToast(QWidget* parent) : QWidget(parent) {
         if (m_progress <= 0) {
             m_presented = false;
             hide();
+            updateLayer();
         }
     });
-    parent->installEventFilter(this);
+    host->installEventFilter(this);
+    // Over a dialog only while the application is in front: behind another application's
+    // window the capsule stays inside its own.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &FeedbackToast::updateLayer);
     hide();
 }
 
@@ -73,6 +81,7 @@ void FeedbackToast::setMessage(const std::optional<QString>& message) {
         }
         if (!m_presented || m_animation->endValue().toReal() < 1) {
             m_presented = true;
+            updateLayer();
             show();
             raise();
             animateTo(1);
@@ -100,26 +109,129 @@ QSize FeedbackToast::capsuleSize() const {
     return {width, height};
 }
 
+QRectF FeedbackToast::capsuleRect() const {
+    return QRectF(QPointF(shadowMargin, shadowMargin), QSizeF(capsuleSize()));
+}
+
 QSize FeedbackToast::sizeHint() const {
     return capsuleSize().grownBy(QMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin));
 }
 
 void FeedbackToast::place() {
-    QWidget* host = parentWidget();
+    QWidget* host = m_host;
     if (!host)
         return;
     const QSize size = sizeHint();
     const int restingTop = host->height() - bottomGap - capsuleSize().height() - shadowMargin;
-    // Without reduced motion the capsule travels from just below the bottom edge.
+    // Without reduced motion the capsule travels from just below the bottom edge. A floating
+    // capsule would travel over whatever lies below the window, so it only fades.
     const int hiddenTop = host->height() - shadowMargin;
-    const int top =
-        m_reduceMotion ? restingTop : qRound(hiddenTop + (restingTop - hiddenTop) * m_progress);
-    setGeometry((host->width() - size.width()) / 2, top, size.width(), size.height());
+    const int top = m_reduceMotion || m_floating
+                        ? restingTop
+                        : qRound(hiddenTop + (restingTop - hiddenTop) * m_progress);
+    const QPoint topLeft((host->width() - size.width()) / 2, top);
+    if (!m_floating) {
+        setGeometry(QRect(topLeft, size));
+        return;
+    }
+    setGeometry(QRect(host->mapToGlobal(topLeft), size));
+    if (m_opaque) {
+        QPainterPath shape;
+        const qreal radius = capsuleRect().height() / 2;
+        shape.addRoundedRect(capsuleRect(), radius, radius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+}
+
+void FeedbackToast::updateLayer() {
+    if (!m_host)
+        return;
+    // The host is placed into its window after the toast is made: follow the window it is in.
+    QWidget* window = m_host->window();
+    if (window != m_hostWindow) {
+        if (m_hostWindow && m_hostWindow != m_host)
+            m_hostWindow->removeEventFilter(this);
+        m_hostWindow = window;
+        window->installEventFilter(this);
+    }
+    QWidget* dialog = nullptr;
+    if (m_presented && QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        QWidget* modal = QApplication::activeModalWidget();
+        for (QWidget* owner = modal ? modal->parentWidget() : nullptr; owner && !dialog;
+             owner = owner->parentWidget())
+            if (owner->window() == window)
+                dialog = modal;
+    }
+    setFloating(dialog);
+}
+
+void FeedbackToast::setFloating(QWidget* dialog) {
+    const bool visible = isVisible();
+    const bool floating = dialog != nullptr;
+    if (floating != m_floating) {
+        m_floating = floating;
+        if (floating) {
+            m_opaque = !desktopBlendsTranslucentWindows();
+            // On Wayland only a popup can be placed at a point; X11 window managers keep a
+            // tool window above the window it belongs to.
+            const Qt::WindowType kind =
+                QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Qt::ToolTip
+                                                                                     : Qt::Tool;
+            setParent(m_hostWindow, kind | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
+                                        Qt::WindowDoesNotAcceptFocus |
+                                        Qt::WindowTransparentForInput);
+            setAttribute(Qt::WA_TranslucentBackground, !m_opaque);
+            setAttribute(Qt::WA_ShowWithoutActivating);
+        } else {
+            setParent(m_host, Qt::Widget);
+            setAttribute(Qt::WA_TranslucentBackground, false);
+            m_opaque = false;
+            clearMask();
+        }
+    }
+    if (dialog != m_dialog) {
+        if (m_dialog)
+            m_dialog->removeEventFilter(this);
+        m_dialog = dialog;
+        if (dialog)
+            dialog->installEventFilter(this);
+    }
+    if (floating) {
+        create();
+        // It belongs to the dialog, so the window manager keeps it above the dialog.
+        if (windowHandle() && dialog->windowHandle())
+            windowHandle()->setTransientParent(dialog->windowHandle());
+    }
+    place();
+    update();
+    if (visible) {
+        show();
+        raise();
+    }
 }
 
 bool FeedbackToast::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    if (watched == m_host && event->type() == QEvent::Resize)
         place();
+    if (watched == m_hostWindow) {
+        switch (event->type()) {
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+            // A dialog opens or closes over the window; it settles on screen afterwards.
+            QTimer::singleShot(0, this, &FeedbackToast::updateLayer);
+            break;
+        case QEvent::Move:
+            if (m_floating)
+                place();
+            break;
+        default:
+            break;
+        }
+    }
+    // A dialog brought to the front may come over the capsule again: lift the capsule back.
+    if (watched == m_dialog && m_floating && isVisible() &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show))
+        raise();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -127,15 +239,17 @@ void FeedbackToast::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setOpacity(m_progress);
+    // An opaque capsule has nothing to fade into.
+    painter.setOpacity(m_opaque ? 1.0 : m_progress);
 
-    const QRectF capsule(QPointF(shadowMargin, shadowMargin), QSizeF(capsuleSize()));
+    const QRectF capsule = capsuleRect();
     const qreal radius = capsule.height() / 2;
 
     // A soft shadow (black at 0.06 in total, blurred over 10, 4 down) built from concentric
-    // capsules whose alpha adds up towards the centre.
+    // capsules whose alpha adds up towards the centre. A floating capsule without translucency
+    // has no room for it.
     constexpr int steps = 10;
-    for (int i = steps; i >= 1; --i) {
+    for (int i = m_opaque ? 0 : steps; i >= 1; --i) {
         const qreal grow = i;
         QPainterPath ring;
         ring.addRoundedRect(capsule.translated(0, 4).adjusted(-grow, -grow, grow, grow),
@@ -145,8 +259,8 @@ void FeedbackToast::paintEvent(QPaintEvent*) {
 
     QPainterPath shape;
     shape.addRoundedRect(capsule, radius, radius);
-    painter.fillPath(shape, material());
-    painter.setPen(QPen(Ink::withOpacity(Ink::primary(), 0.06), 0.5));
+    painter.fillPath(shape, m_opaque ? Ink::over(material(), Ink::page()) : material());
+    painter.setPen(QPen(Ink::withOpacity(Ink::primary(), m_opaque ? 0.18 : 0.06), 0.5));
     painter.drawPath(shape);
 
     const QRectF content =
