@@ -86,8 +86,11 @@ void KelmoApp::showMainWindow() {
 }
 
 void KelmoApp::openSettings() {
-    if (!m_settings)
-        m_settings = new SettingsWindow(state());
+    if (!m_settings) {
+        auto* settings = new SettingsWindow(state());
+        settings->placeOver(m_main);
+        m_settings = settings;
+    }
     m_settings->show();
     bringToFront(m_settings);
 }

@@ -3,7 +3,9 @@
 #include "ui/preferences/PreferencesView.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kelmo {
 
@@ -19,6 +21,22 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent) : QWidget(paren
     close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
+}
+
+void SettingsWindow::placeOver(const QWidget* window) {
+    if (!window || !window->isVisible())
+        return;
+    adjustSize();
+    QRect area(QPoint(), size());
+    area.moveCenter(window->geometry().center());
+    if (const QScreen* screen = window->screen()) {
+        const QRect free = screen->availableGeometry();
+        area.moveLeft(std::clamp(area.left(), free.left(),
+                                 std::max(free.left(), free.right() - area.width())));
+        area.moveTop(std::clamp(area.top(), free.top(),
+                                std::max(free.top(), free.bottom() - area.height())));
+    }
+    move(area.topLeft());
 }
 
 } // namespace kelmo

@@ -3,6 +3,7 @@
 #include "app/DayChangeWatcher.h"
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
+#include "app/SettingsWindow.h"
 #include "state/AppAppearance.h"
 #include "state/AppState.h"
 #include "support/ItemFactory.h"
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -337,9 +339,27 @@ private Q_SLOTS:
         QPointer<QWidget> settings = f.app->settingsWindow();
         QVERIFY(settings);
         QVERIFY(settings->isVisible());
+        // It opens over the main window (centred, within the screen).
+        QVERIFY(window->geometry().contains(settings->geometry().center()));
         f.app->openSettings();
         QCOMPARE(f.app->settingsWindow(), settings.data());
         QCOMPARE(f.statesMade, 1);
+    }
+
+    void settingsWindowCentresOverAWindow() {
+        StateFixture fixture;
+        AppState state(fixture.services());
+        QWidget owner;
+        owner.setGeometry(100, 60, 600, 500);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        SettingsWindow settings(state);
+        settings.placeOver(&owner);
+        QVERIFY((settings.geometry().center() - owner.geometry().center()).manhattanLength() <= 1);
+        // Never pushed off the screen's free area.
+        owner.move(owner.screen()->availableGeometry().right() - 100, 60);
+        settings.placeOver(&owner);
+        QVERIFY(owner.screen()->availableGeometry().contains(settings.geometry()));
     }
 
     void dayChangeIsReportedOnceAfterMidnight() {
