@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -574,6 +575,29 @@ private Q_SLOTS:
         QVERIFY(f.state->error()->startsWith(QStringLiteral("保存未完成，原记录已保留。\n")));
         QVERIFY(!f.validationLabel()->isVisible());
         QCOMPARE(f.editor->draft().title, QStringLiteral("写不进去"));
+    }
+
+    // Text made to jam the renderer (a letter with a hundred thousand marks) shows tamed in
+    // the fields; saved untouched it stays as stored, and a paste comes in tamed.
+    void hostileTextIsTamedInTheFields() {
+        DayItem stored =
+            makeItem(ItemKind::task, QStringLiteral("a") + QString(100000, QChar(0x301)));
+        stored.note = QStringLiteral("n") + QString(100000, QChar(0x308));
+        EditorFixture f(documentOf({stored}));
+        f.open(stored);
+        QCOMPARE(f.title()->text(), QStringLiteral("a") + QString(8, QChar(0x301)));
+        QCOMPARE(f.note()->toPlainText(), QStringLiteral("n") + QString(8, QChar(0x308)));
+        f.saveButton()->click();
+        QCOMPARE(f.closed->size(), 1);
+        QCOMPARE(f.state->items().first().title, stored.title);
+        QCOMPARE(f.state->items().first().note, stored.note);
+
+        f.openNew(ItemKind::task);
+        QGuiApplication::clipboard()->setText(QStringLiteral("b") + QString(100000, QChar(0x301)));
+        f.title()->paste();
+        QCOMPARE(f.title()->text(), QStringLiteral("b") + QString(8, QChar(0x301)));
+        f.note()->paste();
+        QCOMPARE(f.note()->toPlainText(), QStringLiteral("b") + QString(8, QChar(0x301)));
     }
 
     void returnSavesAndEscapeCancels_data() {

@@ -1,6 +1,7 @@
 #include "ui/calendar/UpcomingEntry.h"
 
 #include "ui/lists/ItemStatus.h"
+#include "ui/style/DisplayText.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Typography.h"
 
@@ -39,7 +40,7 @@ void UpcomingEntry::setEntry(const DayItem& item, const QString& countdown) {
         m_kindLine += QStringLiteral(" · ") + lunar;
     m_natural.reset();
     m_fitted.reset();
-    QString name = item.title + QStringLiteral("，") + m_kindLine;
+    QString name = DisplayText::line(item.title) + QStringLiteral("，") + m_kindLine;
     if (!countdown.isEmpty())
         name += QStringLiteral("，") + countdown;
     setAccessibleName(name);

@@ -16,6 +16,7 @@
 #include "ui/editor/Rule.h"
 #include "ui/editor/SegmentedControl.h"
 #include "ui/editor/ToggleSwitch.h"
+#include "ui/style/DisplayText.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Typography.h"
 
@@ -33,6 +34,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 
 namespace kelmo::ui {
@@ -43,6 +45,20 @@ constexpr int kPadding = 30;
 constexpr int kSpacing = 22;
 constexpr int kContentWidth = kWidth - 2 * kPadding;
 constexpr int kFooterButtonHeight = 30;
+
+// Keeps a pasted or dropped title from stacking thousands of marks on one letter.
+class TamingValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override {
+        QString tamed = DisplayText::tamed(input);
+        if (tamed.size() != input.size()) {
+            input = std::move(tamed);
+            position = std::min<int>(position, int(input.size()));
+        }
+        return Acceptable;
+    }
+};
 
 const QLocale& chineseLocale() {
     static const QLocale locale(QLocale::Chinese, QLocale::China);
@@ -94,7 +110,10 @@ ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
         std::find(allItemKinds.begin(), allItemKinds.end(), m_draft.kind) - allItemKinds.begin()));
     column->addWidget(m_kindPicker, 0, Qt::AlignLeft);
 
-    m_titleField = new QLineEdit(m_draft.title, this);
+    // The field shows the title tamed (see DisplayText); the draft keeps the stored text until
+    // the user edits it, and what is typed or pasted is tamed as it comes in.
+    m_titleField = new QLineEdit(DisplayText::shortened(m_draft.title).text, this);
+    m_titleField->setValidator(new TamingValidator(m_titleField));
     m_titleField->setObjectName(QStringLiteral("titleField"));
     m_titleField->setAccessibleName(QStringLiteral("事项名称"));
     m_titleField->setFont(Type::system(20));
@@ -231,7 +250,7 @@ void ItemEditor::buildDetails() {
     note->setAccessibleName(QStringLiteral("备注"));
     note->setPlaceholderText(QStringLiteral("备注（可选）"));
     note->setFont(Type::system(12));
-    note->setPlainText(m_draft.note);
+    note->setPlainText(DisplayText::tamed(m_draft.note));
     CompositionGuard::install(note);
     m_more->contentLayout()->addWidget(m_noteField);
 

@@ -1,9 +1,11 @@
 #include "ui/editor/NoteField.h"
 
+#include "ui/style/DisplayText.h"
 #include "ui/style/Ink.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -17,10 +19,23 @@ namespace {
 constexpr int kHorizontalPadding = 6;
 constexpr int kVerticalPadding = 4;
 constexpr qreal kRadius = 6;
+
+// Pasted and dropped text comes in tamed (see DisplayText): a letter with a million marks
+// would take seconds to lay out on every change.
+class TamingTextEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source && source->hasText())
+            insertPlainText(DisplayText::tamed(source->text()));
+    }
+};
 } // namespace
 
 NoteField::NoteField(int minimumLines, int maximumLines, QWidget* parent)
-    : QWidget(parent), m_editor(new QPlainTextEdit(this)), m_minimumLines(minimumLines),
+    : QWidget(parent), m_editor(new TamingTextEdit(this)), m_minimumLines(minimumLines),
       m_maximumLines(maximumLines) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding,

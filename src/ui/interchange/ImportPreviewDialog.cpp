@@ -3,6 +3,8 @@
 #include "ui/editor/FormCheckBox.h"
 #include "ui/editor/ProminentButton.h"
 #include "ui/editor/Rule.h"
+#include "ui/style/DialogLook.h"
+#include "ui/style/DisplayText.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Typography.h"
 
@@ -50,6 +52,7 @@ ImportPreviewDialog::ImportPreviewDialog(ImportPlan plan, const QString& fileNam
     setObjectName(QStringLiteral("import-preview"));
     setWindowTitle(QStringLiteral("导入日历文件"));
     setWindowModality(Qt::WindowModal);
+    DialogLook::useDialogFrame(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -201,7 +204,8 @@ void ImportPreviewDialog::refresh() {
         for (qsizetype i = 0; i < std::min(titles.size(), kListedTitles); ++i) {
             const int quotes = metrics.horizontalAdvance(QStringLiteral("“”"));
             lines << QStringLiteral("“") +
-                         metrics.elidedText(titles[i], Qt::ElideRight, kContentWidth - quotes) +
+                         metrics.elidedText(DisplayText::line(titles[i]), Qt::ElideRight,
+                                            kContentWidth - quotes) +
                          QStringLiteral("”");
         }
         if (titles.size() > kListedTitles)
