@@ -3,6 +3,7 @@
 #include "ui/style/DialogLook.h"
 #include "ui/style/DisplayText.h"
 #include "ui/style/Ink.h"
+#include "ui/style/Symbols.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,7 +23,8 @@ QMessageBox* confirmDeletion(QWidget* anchor, const QString& title, std::functio
     box->setWindowModality(Qt::WindowModal);
     DialogLook::useDialogFrame(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
+    // The product's mark, as the alert has, rather than the toolkit's warning picture.
+    box->setIconPixmap(Symbols::icon(QStringLiteral("sun.max"), 48, Ink::accent()).pixmap(48));
     const QString question = deleteQuestion(DisplayText::line(title));
     box->setWindowTitle(question);
     box->setText(question);

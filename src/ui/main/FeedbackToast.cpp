@@ -136,9 +136,10 @@ void FeedbackToast::place() {
     }
     setGeometry(QRect(host->mapToGlobal(topLeft), size));
     if (m_opaque) {
+        // A pixel wider than the capsule, so that its smoothed outline stays whole.
+        const QRectF outline = capsuleRect().adjusted(-1.5, -1.5, 1.5, 1.5);
         QPainterPath shape;
-        const qreal radius = capsuleRect().height() / 2;
-        shape.addRoundedRect(capsuleRect(), radius, radius);
+        shape.addRoundedRect(outline, outline.height() / 2, outline.height() / 2);
         setMask(QRegion(shape.toFillPolygon().toPolygon()));
     }
 }
@@ -239,8 +240,11 @@ void FeedbackToast::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // An opaque capsule has nothing to fade into.
+    // An opaque capsule has nothing to fade into; its outline is smoothed against the page the
+    // dialog and the window share.
     painter.setOpacity(m_opaque ? 1.0 : m_progress);
+    if (m_opaque)
+        painter.fillRect(rect(), Ink::page());
 
     const QRectF capsule = capsuleRect();
     const qreal radius = capsule.height() / 2;

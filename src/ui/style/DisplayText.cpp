@@ -1,6 +1,7 @@
 #include "ui/style/DisplayText.h"
 
 #include <QTextBoundaryFinder>
+#include <array>
 #include <limits>
 
 namespace kelmo::ui::DisplayText {
@@ -35,15 +36,13 @@ void appendCluster(QString& out, QStringView cluster) {
             codePoint = QChar::surrogateToUcs4(cluster[i], cluster[i + 1]);
             units = 2;
         }
-        bool keep = true;
-        if (i > 0 && isMark(codePoint))
-            keep = marks++ < maxMarks;
-        if (keep && kept + units > maxClusterUnits)
+        // Past either limit the rest of the cluster is left out, unread.
+        if (i > 0 && isMark(codePoint) && marks++ == maxMarks)
             break;
-        if (keep) {
-            out.append(cluster.sliced(i, units));
-            kept += units;
-        }
+        if (kept + units > maxClusterUnits)
+            break;
+        out.append(cluster.sliced(i, units));
+        kept += units;
         i += units;
     }
 }
@@ -59,11 +58,20 @@ bool isPlain(const QString& text, qsizetype clusters) {
     return true;
 }
 
-} // namespace
+// Showing one item lays its texts out several times (at its natural and its fitted width, and
+// names for screen readers); a long text is segmented once. Each entry holds its text, so the
+// text's buffer cannot be freed and reused while it is remembered: the same buffer is the same
+// text.
+struct Remembered {
+    QString text;
+    qsizetype clusters = 0;
+    Shown shown;
+};
+constexpr qsizetype rememberFrom = 4096;
+thread_local std::array<Remembered, 8> remembered;
+thread_local std::size_t nextToForget = 0;
 
-Shown shortened(const QString& text, qsizetype clusters) {
-    if (isPlain(text, clusters))
-        return {text, false};
+Shown segment(const QString& text, qsizetype clusters) {
     Shown shown;
     // Text is copied only from the first cluster that needs taming; until then the result
     // shares the item's own string.
@@ -92,6 +100,22 @@ Shown shortened(const QString& text, qsizetype clusters) {
     if (!copying)
         shown.text = shown.cut ? text.left(start) : text;
     return shown;
+}
+
+} // namespace
+
+Shown shortened(const QString& text, qsizetype clusters) {
+    if (isPlain(text, clusters))
+        return {text, false};
+    if (text.size() < rememberFrom)
+        return segment(text, clusters);
+    for (const Remembered& entry : remembered)
+        if (entry.clusters == clusters && entry.text.size() == text.size() &&
+            entry.text.constData() == text.constData())
+            return entry.shown;
+    Remembered& entry = remembered[nextToForget++ % remembered.size()];
+    entry = {text, clusters, segment(text, clusters)};
+    return entry.shown;
 }
 
 QString tamed(const QString& text) {

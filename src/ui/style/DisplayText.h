@@ -5,10 +5,10 @@
 namespace kelmo::ui::DisplayText {
 
 // Text from the data file is shown as the file holds it, with two exceptions that only a text
-// made to jam the renderer meets: a grapheme cluster keeps at most `maxMarks` combining marks
-// within `maxClusterUnits` UTF-16 units (a letter followed by a million accents costs seconds
-// to shape and draw), and a text keeps a bounded number of clusters. Every cluster of a living
-// script and every emoji sequence stays whole.
+// made to jam the renderer meets: a grapheme cluster ends before its combining mark number
+// `maxMarks` + 1 and within `maxClusterUnits` UTF-16 units (a letter followed by a million
+// accents costs seconds to shape and draw), and a text keeps a bounded number of clusters.
+// Every cluster of a living script and every emoji sequence stays whole.
 inline constexpr int maxMarks = 8;
 inline constexpr int maxClusterUnits = 32;
 // More than any valid title (200 characters) with room for blanks around it.
