@@ -22,11 +22,8 @@ const QTimeZone kZone("Asia/Shanghai");
 constexpr Day kToday(2025, 3, 10);
 
 // Ten runs, reported as their median, least and greatest time.
-void runs(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)
-        ->Arg(10000)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(10)
+void repeated(benchmark::internal::Benchmark* b) {
+    b->Repetitions(10)
         ->ReportAggregatesOnly(true)
         ->ComputeStatistics(
             "min",
@@ -34,6 +31,11 @@ void runs(benchmark::internal::Benchmark* b) {
         ->ComputeStatistics("max", [](const std::vector<double>& v) {
             return *std::max_element(v.begin(), v.end());
         });
+}
+
+void runs(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+    repeated(b);
 }
 
 void BM_ExportToFile(benchmark::State& state) {
@@ -86,6 +88,33 @@ void BM_ImportAndStore(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportAndStore)->Apply(runs);
+
+// Lunar birthdays, each written as twenty single events: the heaviest items to move.
+void BM_ExportLunar(benchmark::State& state) {
+    QTemporaryDir folder;
+    const DayDocument document = bench::lunarBirthdays(int(state.range(0)));
+    const QString path = folder.filePath(QStringLiteral("栖页.ics"));
+    for (auto _ : state) {
+        if (!CalendarFile::write(path, CalendarExport::encode(document.items, kToday)))
+            state.SkipWithError("write failed");
+    }
+}
+BENCHMARK(BM_ExportLunar)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(repeated);
+
+void BM_ImportLunar(benchmark::State& state) {
+    QTemporaryDir folder;
+    const DayDocument stored = bench::lunarBirthdays(int(state.range(0)));
+    const QString path = folder.filePath(QStringLiteral("家庭.ics"));
+    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, kToday)))
+        state.SkipWithError("write failed");
+    const Calendar calendar(kZone);
+    for (auto _ : state) {
+        auto read = CalendarImport::decode(*CalendarFile::read(path), calendar, 0);
+        const ImportPlan plan({}, std::move(*read));
+        benchmark::DoNotOptimize(plan.total(false));
+    }
+}
+BENCHMARK(BM_ImportLunar)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(repeated);
 
 } // namespace
 

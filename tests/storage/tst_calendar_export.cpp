@@ -299,6 +299,9 @@ private Q_SLOTS:
         for (icalcomponent* event : parsed.components) {
             QVERIFY(expected);
             QCOMPARE(dateText(icalcomponent_get_dtstart(event)), expected->key());
+            const QDate end = expected->gregorianDate()->addDays(1);
+            QCOMPARE(dateText(icalcomponent_get_dtend(event)),
+                     Day(end.year(), end.month(), end.day()).key());
             QVERIFY(!icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
             QVERIFY(!icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY));
             QVERIFY(icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT));

@@ -5,6 +5,7 @@
 #include "storage/ical/IcalVocabulary.h"
 
 #include <QDate>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -145,25 +146,45 @@ QList<Day> lunarOccurrences(const Day& stored, const Day& from, int count) {
 // single events are shown by every calendar. Our own properties tell our import that these
 // events are one item, and which day and calendar it has.
 void appendLunarEvents(QByteArray& text, const DayItem& item, QDate stored, const Day& from) {
-    QList<Day> days = lunarOccurrences(*item.day, from, kLunarYears);
+    QList<QDate> dates;
+    for (const Day& day : lunarOccurrences(*item.day, from, kLunarYears))
+        dates.append(*day.gregorianDate());
     // Outside the lunar table there is no occurrence to show; the item still travels.
-    if (days.isEmpty())
-        days.append(*item.day);
+    if (dates.isEmpty())
+        dates.append(stored);
     const QByteArray id = uuidText(item.id).toUtf8();
-    for (const Day& day : days) {
-        const QDate date = *day.gregorianDate();
-        const QByteArray uid = id + '-' + date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-        const ComponentHandle event(allDayEvent(item, date, uid, std::nullopt));
-        icalcomponent_add_property(event.get(),
-                                   icalproperty_new_categories(QByteArray("农历").constData()));
-        icalcomponent_add_property(event.get(), xProperty(kItemProperty, id));
-        icalcomponent_add_property(event.get(),
-                                   xProperty(kCalendarProperty, rawValue(item.calendar).toUtf8()));
-        icalcomponent_add_property(
-            event.get(),
-            xProperty(kStoredDayProperty, stored.toString(QStringLiteral("yyyyMMdd")).toLatin1()));
-        const BufferHandle part(icalcomponent_as_ical_string_r(event.get()));
-        text.append(part.get());
+    const auto compact = [](QDate date) {
+        return date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    };
+
+    const QDate first = dates.first();
+    const ComponentHandle event(allDayEvent(item, first, id + '-' + compact(first), std::nullopt));
+    icalcomponent_add_property(event.get(),
+                               icalproperty_new_categories(QByteArray("农历").constData()));
+    icalcomponent_add_property(event.get(), xProperty(kItemProperty, id));
+    icalcomponent_add_property(event.get(),
+                               xProperty(kCalendarProperty, rawValue(item.calendar).toUtf8()));
+    icalcomponent_add_property(event.get(), xProperty(kStoredDayProperty, compact(stored)));
+    const BufferHandle written(icalcomponent_as_ical_string_r(event.get()));
+    const QByteArray model(written.get());
+    text.append(model);
+
+    // The other occurrences differ from the first only in these three lines, which are too
+    // short to be folded and cannot occur inside a text value (libical escapes line breaks):
+    // they are replaced in the first one's text, many times faster than building each event.
+    const auto lines = [&](QDate date) {
+        return std::array<QByteArray, 3>{"\r\nUID:" + id + '-' + compact(date) + "\r\n",
+                                         "\r\nDTSTART;VALUE=DATE:" + compact(date) + "\r\n",
+                                         "\r\nDTEND;VALUE=DATE:" + compact(date.addDays(1)) +
+                                             "\r\n"};
+    };
+    const std::array<QByteArray, 3> firstLines = lines(first);
+    for (qsizetype i = 1; i < dates.size(); ++i) {
+        const std::array<QByteArray, 3> these = lines(dates[i]);
+        QByteArray copy = model;
+        for (std::size_t line = 0; line < firstLines.size(); ++line)
+            copy.replace(firstLines[line], these[line]);
+        text.append(copy);
     }
 }
 
