@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <QUuid>
+
+#include <array>
 #include <optional>
 
 namespace kelmo {
@@ -25,11 +27,22 @@ struct DayItem {
     Timestamp updatedAt = createdAt;
     // How a birthday or an anniversary recurs; a task ignores it.
     CalendarSystem calendar = CalendarSystem::gregorian;
+    // Days before each occurrence of a birthday or an anniversary at which it is reminded as
+    // well as on the day itself; 0 for the day alone. See effectiveRemindAhead().
+    int remindAhead = 0;
 
     bool isCompleted() const { return completedAt.has_value(); }
 
     friend bool operator==(const DayItem&, const DayItem&) = default;
 };
+
+// The lead times a birthday or an anniversary can be reminded ahead by, in days.
+inline constexpr std::array<int, 3> remindAheadChoices{1, 3, 7};
+bool isRemindAheadChoice(qint64 days);
+
+// The lead time that counts: `remindAhead` for a birthday or an anniversary with `remind` set
+// and a lead time of the choices, else 0. Only this value is stored and planned.
+int effectiveRemindAhead(const DayItem& item);
 
 // The 36-character hyphenated form with upper-case hexadecimal digits, as stored and as used
 // for notification identifiers.

@@ -2,6 +2,8 @@
 
 #include "state/notifications/LocalNotificationService.h"
 
+#include <QCoreApplication>
+
 namespace kelmo {
 
 AppServices AppServices::real() {
@@ -14,6 +16,10 @@ AppServices AppServices::real() {
     services.preferences = settingsPreferencesStore();
     services.notificationCenter = makeLocalNotificationService(defaultStateDirectory());
     services.defaultDataDirectory = kelmo::defaultDataDirectory();
+    // The program as the system resolved it for this process, links followed.
+    if (QCoreApplication::instance())
+        services.autostart = AutostartEntry::forUser(*services.environment,
+                                                     QCoreApplication::applicationFilePath());
     return services;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Calendar.h"
+#include "state/AutostartEntry.h"
 #include "state/Clock.h"
 #include "state/DocumentPreload.h"
 #include "state/Environment.h"
@@ -27,6 +28,9 @@ struct AppServices {
     // A read of the data file already under way, used when it reads the directory AppState
     // opens; none in tests unless they set one.
     std::shared_ptr<DocumentPreload> preload;
+    // The entry that starts the application at login; none means the application offers no
+    // such start.
+    std::shared_ptr<AutostartEntry> autostart;
 
     static AppServices real();
 };

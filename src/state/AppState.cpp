@@ -63,6 +63,13 @@ AppState::AppState(AppServices services, QObject* parent)
             setNotificationsEnabled(status == AuthorizationStatus::authorized);
             scheduleNotifications();
         }));
+    m_services.notificationCenter->setResponseHandler(relayTo<NotificationRequest>(
+        this, [this](const NotificationRequest& request) { openReminder(request); }));
+
+    if (m_services.autostart) {
+        m_services.autostart->refresh();
+        m_startsAtLogin = m_services.autostart->isOn();
+    }
 }
 
 AppState::~AppState() = default;
@@ -138,6 +145,17 @@ void AppState::setShowsLunarCalendar(bool shows) {
     m_showsLunarCalendar = shows;
     m_services.preferences->setString(kLunarCalendarKey,
                                       shows ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+void AppState::setStartsAtLogin(bool on) {
+    if (!m_services.autostart)
+        return;
+    const AutostartEntry& entry = *m_services.autostart;
+    if (const auto done = on ? entry.install() : entry.remove(); !done)
+        setError((on ? StateMessages::loginStartOnFailed() : StateMessages::loginStartOffFailed()) +
+                 done.error());
+    announce();
+    m_startsAtLogin = entry.isOn();
 }
 
 QDateTime AppState::now() const {

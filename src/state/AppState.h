@@ -52,6 +52,10 @@ public:
     // "lunarCalendar" beside the appearance.
     bool showsLunarCalendar() const { return m_showsLunarCalendar; }
     void setShowsLunarCalendar(bool shows);
+    // Whether the application starts in the background at login (its autostart entry is on).
+    bool startsAtLogin() const { return m_startsAtLogin; }
+    // Writes or removes the autostart entry; a failure is reported in `error`.
+    void setStartsAtLogin(bool on);
 
     // Derived: document().items in stored order.
     const QList<DayItem>& items() const { return m_document.items; }
@@ -90,10 +94,16 @@ public:
     // Reminders.
     void requestNotifications();
     void scheduleNotifications();
+    // The user opened a delivered reminder: its item's occurrence becomes the selected day of
+    // the calendar and the item goes to the editor (unless the editor is already open, which
+    // keeps its draft); then reminderOpened() asks the shell to bring the window forward.
+    void openReminder(const NotificationRequest& request);
 
 Q_SIGNALS:
     // Sent before every write of an observable property, and by refreshDay().
     void aboutToChange();
+    // A reminder was opened; the main window should come forward, as on a reopen request.
+    void reminderOpened();
 
 private:
     void announce();
@@ -121,6 +131,7 @@ private:
     bool m_notificationsEnabled = false;
     QString m_appearance;
     bool m_showsLunarCalendar = true;
+    bool m_startsAtLogin = false;
 
     QTimer* m_feedbackTask = nullptr;
     std::optional<LocalRepository> m_repository;

@@ -1,8 +1,11 @@
+#include "model/DayLogic.h"
 #include "state/AnswerRelay.h"
 #include "state/AppState.h"
 #include "state/ItemOrder.h"
 #include "state/ReminderPlan.h"
 #include "state/StateMessages.h"
+
+#include <algorithm>
 
 namespace kelmo {
 
@@ -16,6 +19,10 @@ void AppState::requestNotifications() {
                     setError(StateMessages::permissionFailed() + *failure);
                 } else if (granted) {
                     scheduleNotifications();
+                    // Reminders reach the user only while the application runs, so once they
+                    // are wanted it starts at login too unless the user turns that off.
+                    if (!m_startsAtLogin)
+                        setStartsAtLogin(true);
                     notify(StateMessages::notificationsOn());
                 } else {
                     notify(StateMessages::notificationsOff());
@@ -44,17 +51,37 @@ void AppState::scheduleNotifications() {
     center.removeAllPendingNotificationRequests();
 
     for (const DayItem& item : std::as_const(candidates)) {
-        const std::optional<NotificationRequest> request =
-            ReminderPlan::request(item, today, present, cal);
-        if (!request)
-            continue;
-        center.addNotificationRequest(
-            *request,
-            relayTo<std::optional<QString>>(this, [this](const std::optional<QString>& failure) {
-                if (failure)
-                    setError(StateMessages::reminderFailed() + *failure);
-            }));
+        for (const NotificationRequest& request :
+             ReminderPlan::requests(item, today, present, cal)) {
+            center.addNotificationRequest(
+                request, relayTo<std::optional<QString>>(
+                             this, [this](const std::optional<QString>& failure) {
+                                 if (failure)
+                                     setError(StateMessages::reminderFailed() + *failure);
+                             }));
+        }
     }
+}
+
+void AppState::openReminder(const NotificationRequest& request) {
+    const QString itemId = request.userInfo.value(QStringLiteral("itemID")).toString();
+    const auto item = std::find_if(m_document.items.cbegin(), m_document.items.cend(),
+                                   [&](const DayItem& it) { return uuidText(it.id) == itemId; });
+    if (item != m_document.items.cend() && item->day) {
+        // The occurrence the reminder is about: the first on or after the day it was planned
+        // for (the day itself, or the occurrence a reminder ahead counts down to).
+        const Calendar cal = calendar();
+        const TriggerComponents& t = request.trigger;
+        const Day planned(t.year, t.month, t.day);
+        const Day day = DayLogic::nextOccurrence(*item, planned, cal).value_or(*item->day);
+        const DayItem opened = *item; // edit() below must not read from the document's list
+        setSection(AppSection::calendar);
+        setMonth(Day(day.year, day.month, 1));
+        setSelectedDay(day);
+        if (!m_showingEditor)
+            edit(opened);
+    }
+    Q_EMIT reminderOpened();
 }
 
 } // namespace kelmo

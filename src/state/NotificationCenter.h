@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -59,6 +60,14 @@ public:
     // Why the service's own record could not be read when it started, for the user; nothing
     // when all is well.
     virtual std::optional<QString> problem() const { return std::nullopt; }
+    // Who learns that the user opened (clicked) a notification this service delivered: given
+    // the request as it was delivered, possibly from another thread. A later call replaces the
+    // handler. A service whose notifications cannot be opened never calls it.
+    virtual void setResponseHandler(std::function<void(const NotificationRequest&)>) {}
 };
+
+// Whether withdrawing `named` withdraws the request `identifier`: the same text, or `named`
+// followed by "#" and anything (the requests derived from one item's identifier).
+bool isNamedBy(QStringView identifier, QStringView named);
 
 } // namespace kelmo

@@ -9,6 +9,44 @@ namespace kelmo::ReminderPlan {
 namespace {
 constexpr int kReminderHour = 9;
 constexpr int kReminderMinute = 0;
+const QString kAheadMark = QStringLiteral("#ahead-");
+
+// 09:00 on `day` in `calendar`, when that moment can be formed and is later than `now`.
+std::optional<QDate> reminderDate(const Day& day, const QDateTime& now, const Calendar& calendar) {
+    const std::optional<QDateTime> start = day.date(calendar);
+    if (!start)
+        return std::nullopt;
+    const QDate date = calendar.dateOf(*start);
+    const std::optional<QDateTime> moment =
+        calendar.instant(date, QTime(kReminderHour, kReminderMinute));
+    if (!moment || *moment <= now)
+        return std::nullopt;
+    return date;
+}
+
+NotificationRequest makeRequest(QString identifier, QString title, const DayItem& item,
+                                const QString& itemIdentifier, const QDate& date) {
+    NotificationRequest request;
+    request.identifier = std::move(identifier);
+    request.title = std::move(title);
+    request.body = item.title;
+    request.defaultSound = true;
+    request.userInfo = {{QStringLiteral("itemID"), itemIdentifier}};
+    request.trigger = {date.year(), date.month(), date.day(), kReminderHour, kReminderMinute};
+    request.repeats = false;
+    return request;
+}
+
+// The day `days` after (or, negative, before) `day`, when both are real dates.
+std::optional<Day> shifted(const Day& day, int days) {
+    const std::optional<QDate> date = day.gregorianDate();
+    if (!date)
+        return std::nullopt;
+    const QDate moved = date->addDays(days);
+    if (!moved.isValid() || moved.year() < 1 || moved.year() > 9999)
+        return std::nullopt;
+    return Day(moved.year(), moved.month(), moved.day());
+}
 } // namespace
 
 QString title(ItemKind kind) {
@@ -23,34 +61,42 @@ QString title(ItemKind kind) {
     return {};
 }
 
+QString aheadTitle(ItemKind kind, int days) {
+    return QStringLiteral("%1 天后：%2").arg(days).arg(kelmo::title(kind));
+}
+
 bool wantsReminder(const DayItem& item) {
     return !item.isCompleted() && item.remind && item.day.has_value();
 }
 
-std::optional<NotificationRequest> request(const DayItem& item, const Day& today,
-                                           const QDateTime& now, const Calendar& calendar) {
-    const std::optional<Day> occurrence = DayLogic::nextOccurrence(item, today, calendar);
-    if (!occurrence)
-        return std::nullopt;
-    const std::optional<QDateTime> start = occurrence->date(calendar);
-    if (!start)
-        return std::nullopt;
-    const QDate date = calendar.dateOf(*start);
-    const std::optional<QDateTime> moment =
-        calendar.instant(date, QTime(kReminderHour, kReminderMinute));
-    if (!moment || *moment <= now)
-        return std::nullopt;
+QString aheadIdentifier(const QString& itemIdentifier, int days) {
+    return itemIdentifier + kAheadMark + QString::number(days);
+}
 
+QList<NotificationRequest> requests(const DayItem& item, const Day& today, const QDateTime& now,
+                                    const Calendar& calendar) {
+    QList<NotificationRequest> planned;
     const QString id = uuidText(item.id);
-    NotificationRequest request;
-    request.identifier = id;
-    request.title = ReminderPlan::title(item.kind);
-    request.body = item.title;
-    request.defaultSound = true;
-    request.userInfo = {{QStringLiteral("itemID"), id}};
-    request.trigger = {date.year(), date.month(), date.day(), kReminderHour, kReminderMinute};
-    request.repeats = false;
-    return request;
+
+    if (const std::optional<Day> occurrence = DayLogic::nextOccurrence(item, today, calendar))
+        if (const auto date = reminderDate(*occurrence, now, calendar))
+            planned.append(makeRequest(id, ReminderPlan::title(item.kind), item, id, *date));
+
+    // The first occurrence at least `ahead` days off, counted back: an occurrence closer than
+    // that has had its reminder ahead already (or was too close for one), so the next one is
+    // planned instead. Counting back from the occurrence itself also serves items whose
+    // occurrences do not fall on the same date every year.
+    if (const int ahead = effectiveRemindAhead(item); ahead > 0) {
+        const std::optional<Day> from = shifted(today, ahead);
+        const std::optional<Day> occurrence =
+            from ? DayLogic::nextOccurrence(item, *from, calendar) : std::nullopt;
+        const std::optional<Day> day = occurrence ? shifted(*occurrence, -ahead) : std::nullopt;
+        if (day)
+            if (const auto date = reminderDate(*day, now, calendar))
+                planned.append(makeRequest(aheadIdentifier(id, ahead),
+                                           aheadTitle(item.kind, ahead), item, id, *date));
+    }
+    return planned;
 }
 
 } // namespace kelmo::ReminderPlan

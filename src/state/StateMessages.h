@@ -42,6 +42,13 @@ inline QString notificationsOff() {
     return QStringLiteral("可在系统设置中开启栖页通知");
 }
 
+inline QString loginStartOnFailed() {
+    return QStringLiteral("未能设置登录后在后台运行：");
+}
+inline QString loginStartOffFailed() {
+    return QStringLiteral("未能取消登录后在后台运行：");
+}
+
 // A fixed sentence, one line feed, then the reason.
 inline QString withReason(const QString& sentence, const QString& reason) {
     return sentence + QLatin1Char('\n') + reason;

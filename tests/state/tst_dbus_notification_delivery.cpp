@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(call.appIcon, QStringLiteral(KELMO_APP_ID));
         QCOMPARE(call.summary, QStringLiteral("今天有人过生日"));
         QCOMPARE(call.body, QStringLiteral("提醒 A"));
-        QCOMPARE(call.actions, QStringList());
+        QCOMPARE(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("打开")}));
         QCOMPARE(call.expireTimeout, -1);
         QCOMPARE(call.hints.value("desktop-entry"), QVariant(QStringLiteral(KELMO_APP_ID)));
         QCOMPARE(call.hints.value("sound-name"), QVariant(QStringLiteral("message-new-instant")));

@@ -27,7 +27,9 @@ QDBusPendingCall show(const QDBusConnection& bus, const NotificationRequest& req
     QDBusMessage message =
         QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, "Notify");
     message << applicationName << uint(0) << QStringLiteral(KELMO_APP_ID) << request.title
-            << request.body << QStringList() << hintsFor(request) << int(-1);
+            << request.body
+            << QStringList{QLatin1String(defaultAction), QStringLiteral("打开")}
+            << hintsFor(request) << int(-1);
     return bus.asyncCall(message, showTimeoutMs);
 }
 

@@ -2,6 +2,7 @@
 
 #include "state/notifications/CatchUp.h"
 #include "state/notifications/DesktopNotifications.h"
+#include "state/notifications/ShownNotifications.h"
 #include "state/notifications/TriggerMoment.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,13 @@ LocalNotificationService::LocalNotificationService(const QString& stateDirectory
     m_authorization = loaded.record.authorization;
     m_pending = loaded.record.pending;
     m_carried = loaded.record.delivering;
+
+    m_shown = new ShownNotifications(m_seams.bus, loaded.record.shown, this);
+    connect(m_shown, &ShownNotifications::changed, this, &LocalNotificationService::markDirty);
+    connect(m_shown, &ShownNotifications::opened, this, [this](const NotificationRequest& request) {
+        if (m_responseHandler)
+            m_responseHandler(request);
+    });
 
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -106,7 +114,9 @@ void LocalNotificationService::removeAllPendingNotificationRequests() {
 
 void LocalNotificationService::removePendingNotificationRequests(const QStringList& identifiers) {
     const auto named = [&](const NotificationRequest& request) {
-        return identifiers.contains(request.identifier);
+        return std::any_of(identifiers.begin(), identifiers.end(), [&](const QString& name) {
+            return isNamedBy(request.identifier, name);
+        });
     };
     // The state names a request only when its item is deleted: a reminder that came due but
     // still waits for the desktop is dropped too, so that no reminder of a deleted item shows.
@@ -144,6 +154,15 @@ void LocalNotificationService::addNotificationRequest(
         m_pending.append(request);
     m_waitingForWrite.append(std::move(answer));
     markDirty();
+}
+
+void LocalNotificationService::setResponseHandler(
+    std::function<void(const NotificationRequest&)> handler) {
+    m_responseHandler = std::move(handler);
+}
+
+const QList<ShownNotification>& LocalNotificationService::shownNotifications() const {
+    return m_shown->all();
 }
 
 QList<NotificationRequest> LocalNotificationService::undeliveredRequests() const {
@@ -211,8 +230,11 @@ void LocalNotificationService::send(Delivery& delivery) {
     auto* watcher = new QDBusPendingCallWatcher(
         DesktopNotifications::show(m_seams.bus, delivery.request), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, serial = delivery.serial](QDBusPendingCallWatcher* call) {
+            [this, serial = delivery.serial,
+             request = delivery.request](QDBusPendingCallWatcher* call) {
                 call->deleteLater();
+                if (!call->isError())
+                    m_shown->remember(call->reply(), request);
                 delivered(serial, !call->isError());
             });
 }
@@ -287,7 +309,7 @@ void LocalNotificationService::flush() {
 }
 
 std::optional<QString> LocalNotificationService::writeFile() {
-    NotificationRecord record{m_authorization, m_pending, undeliveredRequests()};
+    NotificationRecord record{m_authorization, m_pending, undeliveredRequests(), m_shown->all()};
     const auto saved = m_file.save(record);
     if (!saved)
         return saved.error();

@@ -17,6 +17,8 @@
 
 namespace kelmo {
 
+class ShownNotifications;
+
 // The application's own notification service: pending requests and the authorisation status
 // persist in a file in `stateDirectory`; each request is delivered once at its moment through
 // the desktop's notification server (org.freedesktop.Notifications on the session bus).
@@ -55,12 +57,15 @@ public:
     void
     addNotificationRequest(const NotificationRequest& request,
                            std::function<void(std::optional<QString> failure)> answer) override;
+    void setResponseHandler(std::function<void(const NotificationRequest&)> handler) override;
 
     AuthorizationStatus authorizationStatus() const { return m_authorization; }
     // Requests whose moment has not come, in the order they were added.
     const QList<NotificationRequest>& pendingRequests() const { return m_pending; }
     // Requests whose moment has come and that the desktop has not acknowledged yet.
     QList<NotificationRequest> undeliveredRequests() const;
+    // Notifications the desktop showed that the user may still open, oldest first.
+    const QList<ShownNotification>& shownNotifications() const;
     QString filePath() const { return m_file.path(); }
     // Where a damaged file found at construction was moved.
     const std::optional<QString>& setAsidePath() const { return m_setAsidePath; }
@@ -117,6 +122,8 @@ private:
     bool m_dirty = false;
     bool m_flushQueued = false;
     QList<std::function<void(std::optional<QString>)>> m_waitingForWrite;
+    ShownNotifications* m_shown = nullptr;
+    std::function<void(const NotificationRequest&)> m_responseHandler;
 };
 
 } // namespace kelmo

@@ -118,6 +118,34 @@ std::optional<QList<NotificationRequest>> decodeRequests(const QJsonValue& value
     return requests;
 }
 
+QJsonArray encodeShown(const QList<ShownNotification>& shown) {
+    QJsonArray array;
+    for (const auto& notification : shown)
+        array.append(QJsonObject{{"id", qint64(notification.notificationId)},
+                                 {"server", notification.server},
+                                 {"bus", notification.bus},
+                                 {"request", encodeRequest(notification.request)}});
+    return array;
+}
+
+// What was shown only helps to open a notification later, so an entry that cannot be read is
+// dropped rather than costing the pending requests next to it.
+QList<ShownNotification> decodeShown(const QJsonValue& value) {
+    QList<ShownNotification> shown;
+    for (const QJsonValue& element : value.toArray()) {
+        const QJsonObject object = element.toObject();
+        const auto id = integer(object["id"]);
+        const QJsonValue server = object["server"];
+        const QJsonValue bus = object["bus"];
+        auto request = decodeRequest(object["request"]);
+        if (!id || *id < 0 || *id > 0xFFFFFFFF || !server.isString() || !bus.isString() ||
+            !request)
+            continue;
+        shown.append({quint32(*id), server.toString(), bus.toString(), std::move(*request)});
+    }
+    return shown;
+}
+
 QJsonArray encodeRequests(const QList<NotificationRequest>& requests) {
     QJsonArray array;
     for (const auto& request : requests)
@@ -128,12 +156,14 @@ QJsonArray encodeRequests(const QList<NotificationRequest>& requests) {
 } // namespace
 
 QByteArray encode(const NotificationRecord& record) {
-    const QJsonObject object{
+    QJsonObject object{
         {"schema", schemaVersion},
         {"authorization", statusName(record.authorization)},
         {"pending", encodeRequests(record.pending)},
         {"delivering", encodeRequests(record.delivering)},
     };
+    if (!record.shown.isEmpty())
+        object.insert(QStringLiteral("shown"), encodeShown(record.shown));
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
@@ -150,7 +180,8 @@ std::optional<NotificationRecord> decode(const QByteArray& text) {
     auto delivering = decodeRequests(object["delivering"]);
     if (!authorization || !pending || !delivering)
         return std::nullopt;
-    return NotificationRecord{*authorization, std::move(*pending), std::move(*delivering)};
+    return NotificationRecord{*authorization, std::move(*pending), std::move(*delivering),
+                              decodeShown(object["shown"])};
 }
 
 } // namespace kelmo::NotificationJson

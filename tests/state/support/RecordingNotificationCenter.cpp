@@ -1,5 +1,6 @@
 #include "support/RecordingNotificationCenter.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace kelmo::test {
@@ -38,8 +39,10 @@ void RecordingNotificationCenter::removeAllPendingNotificationRequests() {
 void RecordingNotificationCenter::removePendingNotificationRequests(
     const QStringList& identifiers) {
     calls << QStringLiteral("remove:") + identifiers.join(QLatin1Char(','));
-    for (const QString& identifier : identifiers)
-        pending.remove(identifier);
+    pending.removeIf([&](const auto& entry) {
+        return std::any_of(identifiers.begin(), identifiers.end(),
+                           [&](const QString& name) { return isNamedBy(entry.key(), name); });
+    });
 }
 
 void RecordingNotificationCenter::addNotificationRequest(
