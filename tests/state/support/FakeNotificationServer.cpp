@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusError>
+#include <QDBusMessage>
 #include <QMutexLocker>
 
 namespace kelmo::test {
@@ -35,9 +36,10 @@ public Q_SLOTS:
             sendErrorReply(QDBusError::Failed, QStringLiteral("refused for the test"));
             return 0;
         }
+        const uint id = ++m_record->lastId;
         m_record->shown.append(
-            {app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
-        return uint(m_record->shown.size());
+            {app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, id});
+        return id;
     }
 
     QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("sound")}; }
@@ -119,6 +121,30 @@ QList<NotifyCall> FakeNotificationServer::shown() const {
 int FakeNotificationServer::rejected() const {
     QMutexLocker lock(&m_record->mutex);
     return m_record->rejected;
+}
+
+namespace {
+void sendSignal(const QString& connectionName, const QString& name, const QVariantList& arguments) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(objectPath, QStringLiteral("org.freedesktop.Notifications"), name);
+    signal.setArguments(arguments);
+    QDBusConnection(connectionName).send(signal);
+}
+} // namespace
+
+void FakeNotificationServer::invokeAction(uint id, const QString& action) {
+    sendSignal(m_connectionName, QStringLiteral("ActionInvoked"), {id, action});
+}
+
+void FakeNotificationServer::closeNotification(uint id, uint reason) {
+    sendSignal(m_connectionName, QStringLiteral("NotificationClosed"), {id, reason});
+}
+
+void FakeNotificationServer::invokeActionAsImpostor(uint id, const QString& action) {
+    const QString name = QStringLiteral("impostor");
+    if (!QDBusConnection(name).isConnected())
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    sendSignal(name, QStringLiteral("ActionInvoked"), {id, action});
 }
 
 } // namespace kelmo::test

@@ -20,6 +20,8 @@ struct NotifyCall {
     QStringList actions;
     QVariantMap hints;
     int expireTimeout = 0;
+    // The number the server answered with.
+    uint id = 0;
 };
 
 // A desktop notification server (org.freedesktop.Notifications) on the session bus, with a
@@ -48,10 +50,19 @@ public:
     // Notify calls answered with an error.
     int rejected() const;
 
+    // Signals what a click on notification `id` signals: ActionInvoked with `action`, sent by
+    // the server that owns the name.
+    void invokeAction(uint id, const QString& action = QStringLiteral("default"));
+    // Signals NotificationClosed for `id` with `reason` (1 expired, 2 dismissed, 3 closed).
+    void closeNotification(uint id, uint reason);
+    // The same ActionInvoked sent from another connection, which does not own the name.
+    static void invokeActionAsImpostor(uint id, const QString& action = QStringLiteral("default"));
+
     struct Record {
         mutable QMutex mutex;
         QList<NotifyCall> shown;
         int rejected = 0;
+        uint lastId = 0;
         bool failing = false;
         bool silent = false;
     };
