@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QUuid>
-
 #include <array>
 #include <optional>
 

@@ -18,8 +18,8 @@ AppServices AppServices::real() {
     services.defaultDataDirectory = kelmo::defaultDataDirectory();
     // The program as the system resolved it for this process, links followed.
     if (QCoreApplication::instance())
-        services.autostart = AutostartEntry::forUser(*services.environment,
-                                                     QCoreApplication::applicationFilePath());
+        services.autostart =
+            AutostartEntry::forUser(*services.environment, QCoreApplication::applicationFilePath());
     return services;
 }
 

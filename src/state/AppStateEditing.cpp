@@ -41,6 +41,8 @@ bool AppState::save(const DayItem& item) {
 
     DayItem copy = item;
     copy.title = DayLogic::trimmed(copy.title);
+    // The document holds what the file will: no lead time where it does not count.
+    copy.remindAhead = effectiveRemindAhead(copy);
     copy.updatedAt = nowTimestamp();
 
     const auto fail = [this](const QString& reason) {

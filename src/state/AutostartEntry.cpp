@@ -53,8 +53,8 @@ std::shared_ptr<AutostartEntry> AutostartEntry::forUser(const Environment& envir
     } else {
         base = QDir(homeDirectory(environment)).filePath(QStringLiteral(".config"));
     }
-    const QString path = QDir::cleanPath(
-        QDir(base).filePath(QStringLiteral("autostart/" KELMO_APP_ID ".desktop")));
+    const QString path =
+        QDir::cleanPath(QDir(base).filePath(QStringLiteral("autostart/" KELMO_APP_ID ".desktop")));
     return std::make_shared<AutostartEntry>(path, std::move(executable));
 }
 

@@ -93,8 +93,8 @@ QList<NotificationRequest> requests(const DayItem& item, const Day& today, const
         const std::optional<Day> day = occurrence ? shifted(*occurrence, -ahead) : std::nullopt;
         if (day)
             if (const auto date = reminderDate(*day, now, calendar))
-                planned.append(makeRequest(aheadIdentifier(id, ahead),
-                                           aheadTitle(item.kind, ahead), item, id, *date));
+                planned.append(makeRequest(aheadIdentifier(id, ahead), aheadTitle(item.kind, ahead),
+                                           item, id, *date));
     }
     return planned;
 }

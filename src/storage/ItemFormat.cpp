@@ -30,6 +30,30 @@ template <> struct ValueFormat<Day> {
     }
 };
 
+// Days ahead of each occurrence: 1, 3 or 7, any other value is a shape error. Written only where
+// it counts (a birthday or an anniversary with its reminder on, see effectiveRemindAhead), so
+// that other files keep their bytes.
+constexpr Member<DayItem> kRemindAhead{
+    .name = "remindAhead",
+    .required = false,
+    .written = [](const DayItem& item) { return effectiveRemindAhead(item) != 0; },
+    .write = [](JsonWriter& out,
+                const DayItem& item) { ValueFormat<qint64>::write(out, item.remindAhead); },
+    .read =
+        [](JsonReader& in, DayItem& item, std::string_view name, QString& error) {
+            qint64 days = 0;
+            if (!ValueFormat<qint64>::read(in, days, name, error))
+                return false;
+            if (!isRemindAheadChoice(days)) {
+                error = quotedName(name) + QStringLiteral("只能是 1、3 或 7");
+                return false;
+            }
+            item.remindAhead = int(days);
+            return true;
+        },
+    .clear = [](DayItem& item) { item.remindAhead = 0; },
+};
+
 // The members of an item object: one row per member, in the order they are written (ascending
 // names). Reading and writing both follow this table; a new member is one row here and its
 // field in DayItem. An optional or defaulted member is written only when used, so files that
@@ -44,6 +68,7 @@ constexpr std::array kItemMembers{
     required<&DayItem::kind>("kind"),
     required<&DayItem::note>("note"),
     required<&DayItem::remind>("remind"),
+    kRemindAhead,
     required<&DayItem::title>("title"),
     required<&DayItem::updatedAt>("updatedAt"),
 };
@@ -74,6 +99,9 @@ std::expected<DayItem, QString> read(JsonReader& reader) {
         return std::unexpected(reader.error());
     if (problem)
         return std::unexpected(*problem);
+    // A lead time where it does not count (no reminder, or a task) is not kept, so that the
+    // loaded item equals what the next save writes.
+    item.remindAhead = effectiveRemindAhead(item);
     return item;
 }
 

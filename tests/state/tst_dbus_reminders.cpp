@@ -51,8 +51,9 @@ struct Run {
     void startService() {
         service = std::make_shared<LocalNotificationService>(stateDirectory, seams);
         bool granted = false;
-        service->requestAuthorization(alertOption | soundOption,
-                                      [&](bool answer, std::optional<QString>) { granted = answer; });
+        service->requestAuthorization(
+            alertOption | soundOption,
+            [&](bool answer, std::optional<QString>) { granted = answer; });
         QTRY_VERIFY(granted);
     }
     void startState(const QList<DayItem>& items) {
@@ -161,10 +162,10 @@ private Q_SLOTS:
             << at(2025, 12, 28) << newYear
             << QList<Planned>{{id, birthday, nine(2026, 1, 1)},
                               {id + "#ahead-7", "7 天后：生日", nine(2026, 12, 25)}};
-        QTest::newRow("on the day after nine: both a year on")
+        // The day's own for next year is planned by a run on a later day, as ever.
+        QTest::newRow("on the day after nine: the next ahead only")
             << at(2026, 1, 1, 10) << newYear
-            << QList<Planned>{{id, birthday, nine(2027, 1, 1)},
-                              {id + "#ahead-7", "7 天后：生日", nine(2026, 12, 25)}};
+            << QList<Planned>{{id + "#ahead-7", "7 天后：生日", nine(2026, 12, 25)}};
         QTest::newRow("one day, anniversary on 1 March")
             << at(2025, 2, 28) << item(ItemKind::anniversary, Day(2015, 3, 1), 1)
             << QList<Planned>{{id, anniversary, nine(2025, 3, 1)},

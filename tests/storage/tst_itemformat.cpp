@@ -214,6 +214,74 @@ private Q_SLOTS:
         }
     }
 
+    void remindAhead_data() {
+        QTest::addColumn<QJsonValue>("value"); // undefined: no member
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("remind");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<QString>("error"); // empty when the item reads
+        const QJsonValue missing = QJsonValue::Undefined;
+        const QString none;
+        QTest::newRow("none") << missing << "birthday" << true << 0 << none;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "birthday" << true << 0 << none;
+        QTest::newRow("one day") << QJsonValue(1) << "birthday" << true << 1 << none;
+        QTest::newRow("three days") << QJsonValue(3) << "anniversary" << true << 3 << none;
+        QTest::newRow("seven days") << QJsonValue(7) << "birthday" << true << 7 << none;
+        QTest::newRow("written as 3.0") << QJsonValue(3.0) << "birthday" << true << 3 << none;
+        // Kept only where it counts, so that the item equals what the next save writes.
+        QTest::newRow("without the reminder") << QJsonValue(3) << "birthday" << false << 0 << none;
+        QTest::newRow("on a task") << QJsonValue(3) << "task" << true << 0 << none;
+
+        const QString choices = QStringLiteral("“remindAhead”只能是 1、3 或 7");
+        QTest::newRow("zero") << QJsonValue(0) << "birthday" << true << 0 << choices;
+        QTest::newRow("two") << QJsonValue(2) << "birthday" << true << 0 << choices;
+        QTest::newRow("negative") << QJsonValue(-3) << "birthday" << true << 0 << choices;
+        QTest::newRow("a year") << QJsonValue(365) << "birthday" << true << 0 << choices;
+        QTest::newRow("checked without the reminder too")
+            << QJsonValue(2) << "birthday" << false << 0 << choices;
+        QTest::newRow("a fraction") << QJsonValue(1.5) << "birthday" << true << 0
+                                    << QStringLiteral("“remindAhead”不是范围内的整数");
+        QTest::newRow("text") << QJsonValue("3") << "birthday" << true << 0
+                              << QStringLiteral("“remindAhead”不是整数");
+        QTest::newRow("a flag") << QJsonValue(true) << "birthday" << true << 0
+                                << QStringLiteral("“remindAhead”不是整数");
+    }
+    void remindAhead() {
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, kind);
+        QFETCH(bool, remind);
+        QFETCH(int, read);
+        QFETCH(QString, error);
+        QJsonObject object = with(parse(kItem), "remindAhead", value);
+        object = with(with(object, "kind", kind), "remind", remind);
+        const auto item = readOne(fileWith(object));
+        if (!error.isEmpty()) {
+            QVERIFY(!item);
+            QCOMPARE(item.error(), error);
+            return;
+        }
+        QVERIFY2(item, item ? "" : qPrintable(item.error()));
+        QCOMPARE(item->remindAhead, read);
+        QCOMPARE(writtenMembers(*item).contains("remindAhead"), read != 0);
+        const QByteArray text = DocumentCodec::encode({.schema = 1, .items = {*item}});
+        QCOMPARE(readOne(text).value(), *item);
+        if (read != 0)
+            QVERIFY(text.contains(QByteArray("\"remind\" : true,\n      \"remindAhead\" : ") +
+                                  QByteArray::number(read) + ",\n      \"title\""));
+    }
+
+    void aLeadTimeIsWrittenOnlyWhereItCounts() {
+        DayItem item = testing::validItem();
+        item.kind = ItemKind::birthday;
+        item.day = Day(1990, 5, 1);
+        item.remindAhead = 3;
+        QVERIFY(!writtenMembers(item).contains("remindAhead"));
+        item.remind = true;
+        QVERIFY(writtenMembers(item).contains("remindAhead"));
+        item.kind = ItemKind::task;
+        QVERIFY(!writtenMembers(item).contains("remindAhead"));
+    }
+
     void laterDayReplacesEarlier() {
         const auto item = readOne(fileWith(QByteArray(kItem).replace(
             R"("important")", R"("day": {"year": 2001, "month": 1, "day": 2}, "important")")));

@@ -27,8 +27,7 @@ QDBusPendingCall show(const QDBusConnection& bus, const NotificationRequest& req
     QDBusMessage message =
         QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, "Notify");
     message << applicationName << uint(0) << QStringLiteral(KELMO_APP_ID) << request.title
-            << request.body
-            << QStringList{QLatin1String(defaultAction), QStringLiteral("打开")}
+            << request.body << QStringList{QLatin1String(defaultAction), QStringLiteral("打开")}
             << hintsFor(request) << int(-1);
     return bus.asyncCall(message, showTimeoutMs);
 }

@@ -19,7 +19,8 @@ inline const QString applicationName = QStringLiteral("栖页");
 // The key of the action a click on the notification invokes.
 inline constexpr char defaultAction[] = "default";
 
-// Asks the server to show `request` now, opened by a click (the default action). The reply carries the notification's id or an error.
+// Asks the server to show `request` now, opened by a click (the default action). The reply carries
+// the notification's id or an error.
 QDBusPendingCall show(const QDBusConnection& bus, const NotificationRequest& request);
 
 // Asks the server who it is, starting it first where the bus can; a reply without an error

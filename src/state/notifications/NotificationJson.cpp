@@ -138,8 +138,7 @@ QList<ShownNotification> decodeShown(const QJsonValue& value) {
         const QJsonValue server = object["server"];
         const QJsonValue bus = object["bus"];
         auto request = decodeRequest(object["request"]);
-        if (!id || *id < 0 || *id > 0xFFFFFFFF || !server.isString() || !bus.isString() ||
-            !request)
+        if (!id || *id < 0 || *id > 0xFFFFFFFF || !server.isString() || !bus.isString() || !request)
             continue;
         shown.append({quint32(*id), server.toString(), bus.toString(), std::move(*request)});
     }

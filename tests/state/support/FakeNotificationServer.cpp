@@ -125,8 +125,8 @@ int FakeNotificationServer::rejected() const {
 
 namespace {
 void sendSignal(const QString& connectionName, const QString& name, const QVariantList& arguments) {
-    QDBusMessage signal =
-        QDBusMessage::createSignal(objectPath, QStringLiteral("org.freedesktop.Notifications"), name);
+    QDBusMessage signal = QDBusMessage::createSignal(
+        objectPath, QStringLiteral("org.freedesktop.Notifications"), name);
     signal.setArguments(arguments);
     QDBusConnection(connectionName).send(signal);
 }
