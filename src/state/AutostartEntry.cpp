@@ -21,22 +21,24 @@ QString escapedString(const QString& value) {
 }
 
 // One argument of the Exec key, always quoted: inside the quotes ", `, $ and \ are escaped
-// with a backslash, and % is doubled since it starts a field code anywhere in the line.
+// with a backslash.
 QString quotedArgument(const QString& argument) {
     QString quoted;
     for (const QChar c : argument) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += QLatin1Char('\\');
         quoted += c;
-        if (c == u'%')
-            quoted += QLatin1Char('%');
     }
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-bool hasControlCharacters(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+// Control characters have no place in a line of the entry. A percent sign would have to be
+// doubled in Exec, and GLib-based sessions then look for the program under the doubled name
+// and start nothing, so such a path is not written either.
+bool expressible(const QString& path) {
+    return !path.isEmpty() && std::none_of(path.begin(), path.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'%';
+    });
 }
 
 } // namespace
@@ -59,7 +61,7 @@ std::shared_ptr<AutostartEntry> AutostartEntry::forUser(const Environment& envir
 }
 
 std::optional<QByteArray> AutostartEntry::contents(const QString& executable) {
-    if (executable.isEmpty() || hasControlCharacters(executable))
+    if (!expressible(executable))
         return std::nullopt;
     const QString exec = escapedString(quotedArgument(executable)) + QLatin1Char(' ') +
                          QLatin1String(backgroundOption);
@@ -96,9 +98,11 @@ bool AutostartEntry::executableRuns() const {
 }
 
 std::expected<void, QString> AutostartEntry::install() const {
-    const std::optional<QByteArray> text = contents(m_executable);
-    if (!text || !executableRuns())
+    if (!executableRuns())
         return std::unexpected(QStringLiteral("找不到栖页的程序文件"));
+    const std::optional<QByteArray> text = contents(m_executable);
+    if (!text)
+        return std::unexpected(QStringLiteral("栖页所在的路径含有启动项无法表示的字符"));
     const QString directory = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(directory))
         return std::unexpected(QStringLiteral("无法创建文件夹 %1").arg(directory));

@@ -41,7 +41,7 @@ public:
     void refresh() const;
 
     // The entry's text for `executable`, or nothing when its path cannot be written in one
-    // (control characters).
+    // that every desktop reads alike (control characters, a percent sign).
     static std::optional<QByteArray> contents(const QString& executable);
 
 private:
