@@ -40,16 +40,21 @@ KelmoApp::~KelmoApp() {
 }
 
 AppState& KelmoApp::state() {
-    if (!m_state)
+    if (!m_state) {
         m_state = m_makeState();
+        connect(m_state.get(), &AppState::reminderOpened, this, &KelmoApp::showMainWindow);
+    }
     return *m_state;
 }
 
-void KelmoApp::launch(std::shared_ptr<PreferencesStore> preferences) {
+void KelmoApp::launch(std::shared_ptr<PreferencesStore> preferences, Start start) {
     AppAppearance::apply(
         preferences->string(QStringLiteral("appearance")).value_or(QStringLiteral("auto")));
     m_backgroundNotice = new BackgroundNotice(std::move(preferences), this);
-    showMainWindow();
+    if (start == Start::background)
+        state();
+    else
+        showMainWindow();
 }
 
 void KelmoApp::reopen() {

@@ -32,10 +32,14 @@ public:
     AppState& state();
     bool hasState() const { return m_state != nullptr; }
 
+    enum class Start { window, background };
+
     // Launch finished: apply the stored appearance ("auto" when none is stored) straight from
     // the preferences, then show and raise the main window. The preferences are kept for the
-    // notice that 栖页 runs on after its window closes.
-    void launch(std::shared_ptr<PreferencesStore> preferences);
+    // notice that 栖页 runs on after its window closes. A background start shows no window but
+    // makes the state at once, so that reminders are planned and delivered; a reopen request
+    // (the tray, another start) or an opened reminder brings the window.
+    void launch(std::shared_ptr<PreferencesStore> preferences, Start start = Start::window);
     // A second start of the program. It always ends with a usable window in front with the
     // keyboard: a window on screen is raised (with the sheet or confirmation over it, which is
     // what takes the keys); a minimised one does not count as on screen; with none, the main

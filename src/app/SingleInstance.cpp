@@ -136,7 +136,7 @@ SingleInstance::InstanceLock SingleInstance::takeInstanceLock() {
     return InstanceLock::held;
 }
 
-SingleInstance::Role SingleInstance::claim() {
+SingleInstance::Role SingleInstance::claim(Request request) {
     const QDeadlineTimer patience(handOverPatienceMs);
     const QDeadlineTimer socketPatience(socketPatienceMs);
     DataFolderLock::State folder = DataFolderLock::State::missing;
@@ -150,6 +150,8 @@ SingleInstance::Role SingleInstance::claim() {
                 m_boundFd = bindLocalSocket(socketPath());
             return Role::primary;
         }
+        if (request == Request::none)
+            return Role::running;
         const RequestOutcome outcome = handOver(patience);
         if (outcome == RequestOutcome::answered)
             return Role::handedOver;

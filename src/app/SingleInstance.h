@@ -26,6 +26,11 @@ public:
         primary,     // this process is the instance for the data folder
         handedOver,  // the running instance took the reopen request
         alreadyOpen, // another process owns the data folder and cannot be reached
+        running,     // another instance runs and was asked nothing (a start in the background)
+    };
+    enum class Request {
+        reopen, // a later start hands over a reopen request
+        none,   // a later start only leaves (a start in the background)
     };
 
     // The first of `runtimeFolders` holds this instance's lock and socket; a running instance
@@ -40,10 +45,10 @@ public:
                                                          const Environment& environment,
                                                          QObject* parent = nullptr);
 
-    // Takes the data folder, or hands a reopen request to the instance that holds it. Needs no
+    // Takes the data folder, or hands `request` to the instance that holds it. Needs no
     // application object, so a second start leaves before it connects to the display. A
     // folder that does not exist yet is taken by the instance as it creates it.
-    Role claim();
+    Role claim(Request request = Request::reopen);
     // Starts answering reopen requests (after the application object exists). A primary that
     // cannot listen still runs; it only cannot be asked to reopen.
     bool listen();

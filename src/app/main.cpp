@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "state/AppServices.h"
 #include "state/AppState.h"
+#include "state/AutostartEntry.h"
 #include "state/DataDirectory.h"
 #include "state/DocumentPreload.h"
 #include "state/PreferencesStore.h"
@@ -16,7 +17,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // For tests that drive the real binary from outside: with KELMO_TRACE_WINDOWS set, each launch
@@ -45,6 +48,11 @@ int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
 
+    // Started at login by the autostart entry: no window until the user asks for one.
+    const bool background = std::any_of(argv + 1, argv + argc, [](const char* argument) {
+        return std::strcmp(argument, kelmo::AutostartEntry::backgroundOption) == 0;
+    });
+
     // The data folder is owned before a byte of it is read, and a second start only passes the
     // reopen request on, before it touches the display.
     const std::shared_ptr<kelmo::Environment> environment = kelmo::processEnvironment();
@@ -52,8 +60,12 @@ int main(int argc, char* argv[]) {
         kelmo::resolveDataDirectory(*environment, kelmo::defaultDataDirectory(*environment));
     const std::unique_ptr<kelmo::SingleInstance> instance =
         kelmo::SingleInstance::forDataFolder(dataDirectory, *environment);
-    switch (instance->claim()) {
+    // One in the background finds what it would start already running and leaves without a
+    // trace.
+    using Request = kelmo::SingleInstance::Request;
+    switch (instance->claim(background ? Request::none : Request::reopen)) {
     case kelmo::SingleInstance::Role::handedOver:
+    case kelmo::SingleInstance::Role::running:
         return 0;
     case kelmo::SingleInstance::Role::alreadyOpen:
         std::fprintf(stderr,
@@ -94,9 +106,11 @@ int main(int argc, char* argv[]) {
     });
 
     QTimer::singleShot(0, &kelmo, [&] {
-        kelmo.launch(kelmo::settingsPreferencesStore());
+        kelmo.launch(kelmo::settingsPreferencesStore(),
+                     background ? kelmo::KelmoApp::Start::background
+                                : kelmo::KelmoApp::Start::window);
         traceWindows("launched");
-        if (kelmo::FirstPaintProbe::requested()) {
+        if (kelmo::FirstPaintProbe::requested() && !background) {
             new kelmo::FirstPaintProbe(kelmo.mainWindow(), sinceStart);
             return;
         }

@@ -19,10 +19,13 @@ std::function<void(Args...)> relayTo(QObject* receiver, Handler handler) {
     std::shared_ptr<QObject> mailbox(new QObject, [](QObject* box) { box->deleteLater(); });
     mailbox->moveToThread(receiver->thread());
     QPointer<QObject> guard(receiver);
+    // The task holds the mailbox too: were the wrapper dropped right after the call, the
+    // mailbox's deferred deletion could otherwise be processed before the task (QTest's waits
+    // process deferred deletions first) and drop it.
     return [mailbox, guard, handler = std::move(handler)](Args... args) {
         QMetaObject::invokeMethod(
             mailbox.get(),
-            [guard, handler, args...] {
+            [mailbox, guard, handler, args...] {
                 if (guard)
                     handler(args...);
             },

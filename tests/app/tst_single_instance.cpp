@@ -57,11 +57,14 @@ struct Sandbox {
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         return env;
     }
-    void start(QProcess& process, const QString& runtime, const QString& dataFolder) const {
+    void start(QProcess& process, const QString& runtime, const QString& dataFolder,
+               const QStringList& arguments = {}) const {
         process.setProcessEnvironment(environment(runtime, dataFolder));
-        process.start(QStringLiteral(KELMO_BINARY), {});
+        process.start(QStringLiteral(KELMO_BINARY), arguments);
     }
-    void start(QProcess& process) const { start(process, path("run"), path("kelmo")); }
+    void start(QProcess& process, const QStringList& arguments = {}) const {
+        start(process, path("run"), path("kelmo"), arguments);
+    }
 
     QTemporaryDir root;
 };
@@ -331,6 +334,36 @@ private Q_SLOTS:
         sandbox.start(first);
         QVERIFY2(launched(first), first.readAllStandardError().constData());
         expectHandOver(sandbox, first);
+        stop(first);
+    }
+
+    void aStartInTheBackgroundShowsNothingUntilReopened() {
+        Sandbox sandbox;
+        const QStringList background{QStringLiteral("--background")};
+        QProcess first;
+        sandbox.start(first, background);
+        QByteArray line;
+        QVERIFY2(waitForLine(first, "launched", &line), first.readAllStandardError().constData());
+        QCOMPARE(line, QByteArray("launched main-windows=0 visible=0"));
+
+        // Another start from the autostart entry: it leaves, and the running one hears nothing.
+        QProcess second;
+        sandbox.start(second, background);
+        if (second.state() != QProcess::NotRunning)
+            QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardOutput().isEmpty());
+        QVERIFY(!waitForLine(first, "reopened", &line, 1000));
+
+        // Starting it as usual brings the window.
+        QProcess third;
+        sandbox.start(third);
+        QVERIFY(waitForLine(first, "reopened", &line));
+        QCOMPARE(line, QByteArray("reopened main-windows=1 visible=1"));
+        if (third.state() != QProcess::NotRunning)
+            QVERIFY(third.waitForFinished(10000));
+        QCOMPARE(third.exitCode(), 0);
         stop(first);
     }
 

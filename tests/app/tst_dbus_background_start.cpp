@@ -1,0 +1,133 @@
+#include "app/KelmoApp.h"
+#include "app/MainWindow.h"
+#include "state/AppState.h"
+#include "state/notifications/LocalNotificationService.h"
+#include "support/FakeNotificationServer.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+#include "ui/editor/ItemEditor.h"
+#include "ui/main/ContentView.h"
+#include "ui/style/ApplicationLook.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+// The application over the real notification service on the test's private bus, started in
+// the background at 08:59:59.5 on 1 May 2025 in Shanghai, with one birthday that is reminded
+// at 09:00 that day and three days ahead of 4 May.
+struct BackgroundRun {
+    BackgroundRun()
+        : fixture(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 500)),
+                  QByteArrayLiteral("Asia/Shanghai")) {
+        LocalNotificationSeams seams;
+        const QDateTime start = fixture.clock->moment;
+        auto elapsed = std::make_shared<QElapsedTimer>();
+        elapsed->start();
+        seams.now = [start, elapsed] {
+            return start.addMSecs(elapsed->elapsed());
+        };
+        const QTimeZone zone = fixture.timeZone;
+        seams.timeZone = [zone] {
+            return zone;
+        };
+        service = std::make_shared<LocalNotificationService>(
+            QDir(fixture.temporary.path()).filePath(QStringLiteral("state")), seams);
+
+        birthday = makeItem(ItemKind::birthday, QStringLiteral("小林生日"), Day(1990, 5, 4));
+        birthday.remind = true;
+        birthday.remindAhead = 3;
+        fixture.store(DayDocument{1, {birthday}});
+
+        app = std::make_unique<KelmoApp>([this] {
+            AppServices services = fixture.services();
+            services.notificationCenter = service;
+            return std::make_unique<AppState>(services);
+        });
+    }
+    ~BackgroundRun() { app.reset(); }
+
+    bool grant() {
+        bool granted = false;
+        service->requestAuthorization(
+            alertOption | soundOption,
+            [&](bool answer, std::optional<QString>) { granted = answer; });
+        return QTest::qWaitFor([&] { return granted; });
+    }
+    static QList<QWidget*> visibleWindows() {
+        QList<QWidget*> visible;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                visible << widget;
+        return visible;
+    }
+
+    StateFixture fixture;
+    FakeNotificationServer server;
+    std::shared_ptr<LocalNotificationService> service;
+    DayItem birthday;
+    std::unique_ptr<KelmoApp> app;
+};
+
+} // namespace
+
+class BackgroundStartTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        ui::installApplicationLook();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void deliversWithoutAWindowAndAClickBringsTheItem() {
+        BackgroundRun run;
+        QVERIFY(run.server.start());
+        QVERIFY(run.grant());
+        run.app->launch(run.fixture.preferences, KelmoApp::Start::background);
+
+        // Nothing on screen, yet the reminder ahead arrives at 09:00.
+        QVERIFY(run.app->hasState());
+        QVERIFY(!run.app->mainWindow());
+        QTRY_COMPARE(run.server.shown().size(), 1);
+        const NotifyCall shown = run.server.shown().first();
+        QCOMPARE(shown.summary, QStringLiteral("3 天后：生日"));
+        QCOMPARE(shown.body, QStringLiteral("小林生日"));
+        QVERIFY(BackgroundRun::visibleWindows().isEmpty());
+        // The day's own request waits for 4 May.
+        QCOMPARE(run.service->pendingRequests().size(), 1);
+        QCOMPARE(run.service->pendingRequests().first().trigger,
+                 (TriggerComponents{2025, 5, 4, 9, 0}));
+
+        run.server.invokeAction(shown.id);
+        QTRY_VERIFY(run.app->mainWindow() && run.app->mainWindow()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(run.app->mainWindow()));
+        AppState& state = run.app->state();
+        QCOMPARE(state.selectedDay(), Day(2025, 5, 4));
+        // The sheet over the window holds the item.
+        ui::ItemEditor* editor = nullptr;
+        QTRY_VERIFY((editor = run.app->mainWindow()->findChild<ui::ItemEditor*>()));
+        QCOMPARE(editor->draft().id, run.birthday.id);
+        QVERIFY(editor->window()->isVisible());
+    }
+
+    void aReopenBringsTheWindow() {
+        BackgroundRun run;
+        run.app->launch(run.fixture.preferences, KelmoApp::Start::background);
+        QVERIFY(run.app->hasState());
+        QVERIFY(BackgroundRun::visibleWindows().isEmpty());
+        run.app->reopen();
+        QVERIFY(run.app->mainWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(run.app->mainWindow()));
+    }
+};
+
+QTEST_MAIN(BackgroundStartTest)
+#include "tst_dbus_background_start.moc"
