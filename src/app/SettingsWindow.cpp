@@ -15,6 +15,8 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent) : QWidget(paren
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The window is as large as the view, which grows by a row once notifications are on.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new ui::PreferencesView(state));
 
     auto* close = new QAction(this);

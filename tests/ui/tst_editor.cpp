@@ -73,6 +73,7 @@ struct EditorFixture {
     QCheckBox* dateSwitch() const { return find<QCheckBox>("dateSwitch"); }
     QDateEdit* dateField() const { return find<QDateEdit>("dateField"); }
     QCheckBox* remindBox() const { return find<QCheckBox>("remindBox"); }
+    QComboBox* remindAhead() const { return find<QComboBox>("remindAhead"); }
     QPushButton* permissionButton() const { return find<QPushButton>("permissionButton"); }
     QLabel* validationLabel() const { return find<QLabel>("validationLabel"); }
     QPushButton* saveButton() const { return find<QPushButton>("saveButton"); }
@@ -505,6 +506,62 @@ private Q_SLOTS:
         QTRY_VERIFY(f.state->notificationsEnabled());
         QTRY_VERIFY(!f.permissionButton()->isVisible());
         QVERIFY(f.fixture.center->calls.contains(QStringLiteral("authorize:6")));
+    }
+
+    void remindAheadChoice_data() {
+        QTest::addColumn<ItemKind>("kind");
+        QTest::addColumn<int>("steps");    // Down presses on the pop-up after ticking the box
+        QTest::addColumn<QString>("then"); // "", "untick", "task"
+        QTest::addColumn<int>("stored");
+        QTest::newRow("on the day alone") << ItemKind::birthday << 0 << "" << 0;
+        QTest::newRow("one day ahead") << ItemKind::birthday << 1 << "" << 1;
+        QTest::newRow("three days ahead") << ItemKind::anniversary << 2 << "" << 3;
+        QTest::newRow("seven days ahead") << ItemKind::birthday << 3 << "" << 7;
+        QTest::newRow("reminder unticked again") << ItemKind::birthday << 2 << "untick" << 0;
+        QTest::newRow("turned into a task") << ItemKind::birthday << 3 << "task" << 0;
+    }
+    void remindAheadChoice() {
+        QFETCH(ItemKind, kind);
+        QFETCH(int, steps);
+        QFETCH(QString, then);
+        QFETCH(int, stored);
+        EditorFixture f;
+        f.openNew(kind);
+        f.title()->setText(QStringLiteral("外婆"));
+        f.more()->setExpanded(true);
+        QVERIFY(!f.remindAhead()->isVisible());
+        f.remindBox()->click();
+        QVERIFY(f.remindAhead()->isVisible());
+        QStringList options;
+        for (int i = 0; i < f.remindAhead()->count(); ++i)
+            options << f.remindAhead()->itemText(i);
+        QCOMPARE(options, (QStringList{"当天", "提前 1 天", "提前 3 天", "提前 7 天"}));
+        QCOMPARE(f.remindAhead()->currentText(), QStringLiteral("当天"));
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(f.remindAhead(), Qt::Key_Down);
+        if (then == "untick") {
+            f.remindBox()->click();
+            QVERIFY(!f.remindAhead()->isVisible());
+        } else if (then == "task") {
+            f.chooseKind(ItemKind::task); // with its date, so the reminder box stays
+            QVERIFY(f.remindBox()->isVisible());
+            QVERIFY(!f.remindAhead()->isVisible());
+        }
+        f.editor->save();
+        QCOMPARE(f.closed->count(), 1);
+        QCOMPARE(f.stored().items.value(0).remindAhead, stored);
+        QCOMPARE(f.state->items().value(0).remindAhead, stored);
+    }
+
+    void remindAheadShowsTheStoredChoice() {
+        DayItem item = makeItem(ItemKind::anniversary, QStringLiteral("结婚"), Day(2015, 10, 1));
+        item.remind = true;
+        item.remindAhead = 7;
+        EditorFixture f(documentOf({item}));
+        f.open(f.state->items().first());
+        QVERIFY(f.remindAhead()->isVisible());
+        QCOMPARE(f.remindAhead()->currentText(), QStringLiteral("提前 7 天"));
+        QCOMPARE(f.remindAhead()->accessibleName(), QStringLiteral("提前提醒"));
     }
 
     void permissionButtonHiddenWhenAlreadyEnabled() {

@@ -62,6 +62,7 @@ private Q_SLOTS:
             item.title = QStringLiteral("外婆");
             item.note = QStringLiteral("她喜欢桂花糕，提前一周订。");
             item.remind = true;
+            item.remindAhead = 3;
         } else if (scene == QLatin1String("lunar-birthday")) {
             // Born on 冬月廿七 1965, 19 December.
             item = makeItem(ItemKind::birthday, QStringLiteral("奶奶"), Day(1965, 12, 19));

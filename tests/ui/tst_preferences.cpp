@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -37,7 +38,9 @@ struct PreferencesFixture {
     ~PreferencesFixture() { AppAppearance::setApplier({}); }
 
     PreferencesView& open() {
-        state = std::make_unique<AppState>(fixture.services());
+        AppServices services = fixture.services();
+        services.autostart = autostart;
+        state = std::make_unique<AppState>(services);
         QCoreApplication::processEvents(); // the settings answer
         view = std::make_unique<PreferencesView>(*state);
         view->show();
@@ -51,8 +54,14 @@ struct PreferencesFixture {
     }
     QPushButton* openButton() const { return view->findChild<QPushButton*>("openDirectory"); }
     QCheckBox* lunarSwitch() const { return view->findChild<QCheckBox*>("lunarCalendarSwitch"); }
+    QCheckBox* startAtLogin() const { return view->findChild<QCheckBox*>("startAtLogin"); }
 
     StateFixture fixture;
+    // The autostart entry in the fixture's folder, starting this test program.
+    std::shared_ptr<AutostartEntry> autostart = std::make_shared<AutostartEntry>(
+        QDir(fixture.temporary.path())
+            .filePath(QStringLiteral("autostart/" KELMO_APP_ID ".desktop")),
+        QCoreApplication::applicationFilePath());
     QStringList applied;
     std::unique_ptr<AppState> state;
     std::unique_ptr<PreferencesView> view;
@@ -159,6 +168,40 @@ private Q_SLOTS:
         QVERIFY(!f.enableButton()->isVisible());
         QCOMPARE(f.enabledText()->text(), QStringLiteral("已开启"));
         QVERIFY(f.fixture.center->calls.contains(QStringLiteral("authorize:6")));
+    }
+
+    void startAtLoginIsOfferedOnceNotificationsAreOn() {
+        PreferencesFixture f;
+        f.fixture.center->grants = true;
+        PreferencesView& view = f.open();
+        QVERIFY(!f.startAtLogin()->isVisible());
+        QCOMPARE(view.size(), QSize(390, 274));
+
+        // On by default once granted; the view grows by the row.
+        f.enableButton()->click();
+        QTRY_VERIFY(f.startAtLogin()->isVisible());
+        QVERIFY(f.startAtLogin()->isChecked());
+        QVERIFY(f.autostart->isOn());
+        QCOMPARE(view.size(), QSize(390, 318));
+        QCOMPARE(f.startAtLogin()->accessibleName(), QStringLiteral("登录后在后台运行"));
+
+        f.startAtLogin()->click();
+        QVERIFY(!f.state->startsAtLogin());
+        QVERIFY(!QFileInfo::exists(f.autostart->path()));
+        QTRY_VERIFY(!f.startAtLogin()->isChecked());
+        f.startAtLogin()->click();
+        QVERIFY(f.autostart->isOn());
+        QTRY_VERIFY(f.startAtLogin()->isChecked());
+    }
+
+    void startAtLoginShowsWhatIsThere() {
+        PreferencesFixture f;
+        f.fixture.center->settingsAnswer = AuthorizationStatus::authorized;
+        f.open();
+        // Notifications were on before and the user turned the start off: it stays off.
+        QTRY_VERIFY(f.startAtLogin()->isVisible());
+        QVERIFY(!f.startAtLogin()->isChecked());
+        QVERIFY(!QFileInfo::exists(f.autostart->path()));
     }
 
     void refusedPermissionKeepsTheButton() {

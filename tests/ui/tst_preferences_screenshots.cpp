@@ -40,8 +40,17 @@ private Q_SLOTS:
             fixture.center->settingsAnswer = AuthorizationStatus::authorized;
         fixture.preferences->values.insert(QStringLiteral("appearance"),
                                            dark ? QStringLiteral("dark") : QStringLiteral("auto"));
-        AppState state(fixture.services());
+        AppServices services = fixture.services();
+        if (enabled) {
+            // Turned on by default once notifications are on.
+            services.autostart = std::make_shared<AutostartEntry>(
+                QDir(fixture.temporary.path()).filePath(QStringLiteral("autostart/e.desktop")),
+                QCoreApplication::applicationFilePath());
+            QVERIFY(services.autostart->install());
+        }
+        AppState state(services);
         QTRY_COMPARE(state.notificationsEnabled(), enabled);
+        QCOMPARE(state.startsAtLogin(), enabled);
 
         ui::PreferencesView view(state);
         view.show();

@@ -1,5 +1,7 @@
 #include "ui/editor/EditorTexts.h"
 
+#include "model/DayItem.h"
+
 namespace kelmo::ui::EditorTexts {
 
 QString titlePlaceholder(ItemKind kind) {
@@ -28,6 +30,20 @@ QString dateLabel(ItemKind kind) {
 
 bool offersDateSwitch(ItemKind kind) {
     return kind == ItemKind::task;
+}
+
+const QList<RemindAheadOption>& remindAheadOptions() {
+    static const QList<RemindAheadOption> options = [] {
+        QList<RemindAheadOption> list{{QStringLiteral("当天"), 0}};
+        for (const int days : remindAheadChoices)
+            list.append({QStringLiteral("提前 %1 天").arg(days), days});
+        return list;
+    }();
+    return options;
+}
+
+bool offersRemindAhead(ItemKind kind) {
+    return kind != ItemKind::task;
 }
 
 } // namespace kelmo::ui::EditorTexts

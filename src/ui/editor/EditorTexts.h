@@ -2,6 +2,7 @@
 
 #include "model/ItemKind.h"
 
+#include <QList>
 #include <QString>
 
 namespace kelmo::ui::EditorTexts {
@@ -12,5 +13,15 @@ QString titlePlaceholder(ItemKind kind);
 QString dateLabel(ItemKind kind);
 // Only a task may go without a day, so only a task offers the "设置日期" switch.
 bool offersDateSwitch(ItemKind kind);
+
+// How early a birthday or an anniversary is reminded as well: "当天" (the day alone), then
+// "提前 1 天", "提前 3 天", "提前 7 天", in the order the pop-up lists them.
+struct RemindAheadOption {
+    QString title;
+    int days;
+};
+const QList<RemindAheadOption>& remindAheadOptions();
+// Only birthdays and anniversaries are reminded ahead.
+bool offersRemindAhead(ItemKind kind);
 
 } // namespace kelmo::ui::EditorTexts

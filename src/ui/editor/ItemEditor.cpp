@@ -22,6 +22,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -254,11 +255,29 @@ void ItemEditor::buildDetails() {
     CompositionGuard::install(note);
     m_more->contentLayout()->addWidget(m_noteField);
 
-    m_remindBox = new FormCheckBox(QStringLiteral("当天 09:00 提醒"), m_more->content());
+    // The reminder on the day, and beside it how early a birthday or an anniversary is
+    // reminded as well.
+    m_remindRow = new QWidget(m_more->content());
+    auto* remindLine = new QHBoxLayout(m_remindRow);
+    remindLine->setContentsMargins(0, 0, 0, 0);
+    remindLine->setSpacing(12);
+    m_remindBox = new FormCheckBox(QStringLiteral("当天 09:00 提醒"), m_remindRow);
     m_remindBox->setObjectName(QStringLiteral("remindBox"));
     m_remindBox->setFont(Type::system(12));
     m_remindBox->setChecked(m_draft.remind);
-    m_more->contentLayout()->addWidget(m_remindBox);
+    remindLine->addWidget(m_remindBox, 0, Qt::AlignVCenter);
+    m_remindAhead = new QComboBox(m_remindRow);
+    m_remindAhead->setObjectName(QStringLiteral("remindAhead"));
+    m_remindAhead->setAccessibleName(QStringLiteral("提前提醒"));
+    m_remindAhead->setToolTip(QStringLiteral("除当天外，再提前几天提醒"));
+    m_remindAhead->setFont(Type::system(12));
+    m_remindAhead->setFixedHeight(24);
+    for (const auto& option : EditorTexts::remindAheadOptions())
+        m_remindAhead->addItem(option.title, option.days);
+    m_remindAhead->setCurrentIndex(std::max(0, m_remindAhead->findData(m_draft.remindAhead)));
+    remindLine->addWidget(m_remindAhead, 0, Qt::AlignVCenter);
+    remindLine->addStretch(1);
+    m_more->contentLayout()->addWidget(m_remindRow);
 
     m_permissionButton = new QPushButton(QStringLiteral("开启系统通知"), m_more->content());
     m_permissionButton->setObjectName(QStringLiteral("permissionButton"));
@@ -324,6 +343,9 @@ void ItemEditor::connectFields() {
         m_draft.remind = on;
         refresh();
     });
+    // `activated`: only the user's choice changes the draft.
+    connect(m_remindAhead, &QComboBox::activated, this,
+            [this](int index) { m_draft.remindAhead = m_remindAhead->itemData(index).toInt(); });
     connect(m_permissionButton, &QAbstractButton::clicked, this,
             [this] { m_state.requestNotifications(); });
 
@@ -392,7 +414,8 @@ void ItemEditor::refresh() {
         const QSignalBlocker block(m_remindBox);
         m_remindBox->setChecked(m_draft.remind);
     }
-    m_remindBox->setVisible(withDate);
+    m_remindRow->setVisible(withDate);
+    m_remindAhead->setVisible(withDate && m_draft.remind && EditorTexts::offersRemindAhead(kind));
     m_permissionButton->setVisible(withDate && m_draft.remind && !m_state.notificationsEnabled());
 
     m_validationLabel->setText(m_validation.value_or(QString()));

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -96,7 +97,9 @@ private:
     QCheckBox* m_importantBox = nullptr;
     DisclosureSection* m_more = nullptr;
     NoteField* m_noteField = nullptr;
+    QWidget* m_remindRow = nullptr;
     QCheckBox* m_remindBox = nullptr;
+    QComboBox* m_remindAhead = nullptr;
     QPushButton* m_permissionButton = nullptr;
     QLabel* m_validationLabel = nullptr;
     QPushButton* m_cancelButton = nullptr;

@@ -18,7 +18,7 @@ FormGroup::FormGroup(QWidget* parent) : QWidget(parent), m_rows(new QVBoxLayout(
     m_rows->setSpacing(0);
 }
 
-void FormGroup::addRow(QWidget* label, QWidget* trailing, int height) {
+QWidget* FormGroup::addRow(QWidget* label, QWidget* trailing, int height) {
     auto* row = new QWidget(this);
     row->setFixedHeight(height);
     auto* line = new QHBoxLayout(row);
@@ -32,6 +32,7 @@ void FormGroup::addRow(QWidget* label, QWidget* trailing, int height) {
         line->addWidget(trailing, 0, Qt::AlignVCenter);
     }
     m_rows->addWidget(row);
+    return row;
 }
 
 void FormGroup::paintEvent(QPaintEvent*) {

@@ -13,7 +13,8 @@ public:
     explicit FormGroup(QWidget* parent = nullptr);
 
     // Adds a row of `height` pixels: `label` on the left, `trailing` (if any) on the right.
-    void addRow(QWidget* label, QWidget* trailing, int height);
+    // Gives the row, which may be hidden and shown again.
+    QWidget* addRow(QWidget* label, QWidget* trailing, int height);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -58,6 +58,7 @@ void setInk(QWidget* widget, const QColor& color) {
 PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
     setFixedSize(kWidth, kHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -97,6 +98,19 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     statusLine->addWidget(m_enableNotifications);
     group->addRow(rowLabel(QStringLiteral("系统通知")), status, kRowHeight);
 
+    // Reminders reach the user only while the application runs; once they are on, it offers to
+    // start at login without a window.
+    m_startAtLogin = new ToggleSwitch(QString());
+    m_startAtLogin->setObjectName(QStringLiteral("startAtLogin"));
+    m_startAtLogin->setAccessibleName(QStringLiteral("登录后在后台运行"));
+    const QString why = QStringLiteral("登录时在后台启动栖页，不打开窗口，提醒按时送达");
+    m_startAtLogin->setToolTip(why);
+    connect(m_startAtLogin, &QAbstractButton::toggled, this,
+            [this](bool on) { m_state.setStartsAtLogin(on); });
+    QLabel* startAtLoginLabel = rowLabel(QStringLiteral("登录后在后台运行"));
+    startAtLoginLabel->setToolTip(why);
+    m_startAtLoginRow = group->addRow(startAtLoginLabel, m_startAtLogin, kRowHeight);
+
     m_lunarCalendar = new ToggleSwitch(QStringLiteral("显示农历"));
     m_lunarCalendar->setObjectName(QStringLiteral("lunarCalendarSwitch"));
     connect(m_lunarCalendar, &QAbstractButton::toggled, this,
@@ -132,6 +146,12 @@ void PreferencesView::refresh() {
     const bool enabled = m_state.notificationsEnabled();
     m_notificationsOn->setVisible(enabled);
     m_enableNotifications->setVisible(!enabled);
+    {
+        const QSignalBlocker block(m_startAtLogin);
+        m_startAtLogin->setChecked(m_state.startsAtLogin());
+    }
+    m_startAtLoginRow->setVisible(enabled);
+    setFixedSize(kWidth, kHeight + (enabled ? kRowHeight : 0));
 }
 
 void PreferencesView::openDirectory() {

@@ -35,6 +35,8 @@ private:
     QComboBox* m_appearance = nullptr;
     QLabel* m_notificationsOn = nullptr;
     QPushButton* m_enableNotifications = nullptr;
+    QWidget* m_startAtLoginRow = nullptr;
+    ToggleSwitch* m_startAtLogin = nullptr;
     ToggleSwitch* m_lunarCalendar = nullptr;
     QPushButton* m_openDirectory = nullptr;
     QLabel* m_footer = nullptr;
