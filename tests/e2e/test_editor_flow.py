@@ -196,6 +196,13 @@ def test_birthday_with_reminder_is_pending_once_notifications_are_on(kelmo):
 
     h.click(h.find(sheet, "check box", "更多"))
     h.click(h.find(sheet, "check box", "当天 09:00 提醒"))
+    # Reminded three days ahead as well: the pop-up beside the box (Qt names a combo box by its
+    # current text), opened with the pointer, two entries down.
+    ahead = h.find(sheet, "combo box", "当天")
+    h.mouse_click(ahead)
+    time.sleep(0.5)  # nothing observable tells that the pop-up is up
+    h.key("Down", "Down", "Return")
+    h.wait_for(lambda: h.find_all(sheet, "combo box", "提前 3 天"), what="提前 3 天 chosen")
     permission = h.find(sheet, "push button", "开启系统通知")
     _shot("editor-birthday-more.png")
     h.click(permission)
@@ -210,17 +217,33 @@ def test_birthday_with_reminder_is_pending_once_notifications_are_on(kelmo):
     assert birthday["kind"] == "birthday"
     assert birthday["day"] == {"year": y, "month": m, "day": d}
     assert birthday["remind"] is True
+    assert birthday["remindAhead"] == 3
 
-    def pending():
-        for request in kelmo.pending_reminders():
-            if request.get("identifier") == birthday["id"]:
-                return request
-        return None
-    request = h.wait_for(pending, what="the reminder among the pending requests")
+    def pending(identifier):
+        def probe():
+            for request in kelmo.pending_reminders():
+                if request.get("identifier") == identifier:
+                    return request
+            return None
+        return probe
+    request = h.wait_for(pending(birthday["id"]),
+                         what="the reminder among the pending requests")
     assert request["title"] == "今天有人过生日"
     assert request["body"] == "外婆"
     assert request["trigger"]["hour"] == 9 and request["trigger"]["minute"] == 0
     assert (request["trigger"]["month"], request["trigger"]["day"]) == (m, d)
+
+    ahead_request = h.wait_for(pending(birthday["id"] + "#ahead-3"),
+                               what="the reminder three days ahead")
+    assert ahead_request["title"] == "3 天后：生日"
+    assert ahead_request["body"] == "外婆"
+    assert ahead_request["userInfo"] == {"itemID": birthday["id"]}
+    trigger = ahead_request["trigger"]
+    assert (trigger["hour"], trigger["minute"]) == (9, 0)
+    # Three days before an occurrence of the birthday.
+    counted = datetime.date(trigger["year"], trigger["month"], trigger["day"]) \
+        + datetime.timedelta(days=3)
+    assert (counted.month, counted.day) == (m, d)
 
 
 def test_edit_changes_the_stored_item_in_place(kelmo):
@@ -319,6 +342,22 @@ def test_settings_window_follows_the_state_and_stores_the_appearance(kelmo):
     # Notifications were turned on from the editor earlier: no button, the text instead.
     h.find(settings, "label", "已开启")
     assert not h.find_all(settings, "push button", "开启")
+
+    # Granting notifications also turned on the start at login: a valid entry that starts
+    # this very binary in the background. The switch takes it away and puts it back.
+    entry = kelmo.folders["config"] / "autostart" / f"{APP_ID}.desktop"
+    at_login = h.find(settings, "check box", "登录后在后台运行")
+    assert at_login.getState().contains(h.pyatspi.STATE_CHECKED)
+    assert entry.exists()
+    assert oct(entry.stat().st_mode & 0o777) == "0o600"
+    subprocess.run(["desktop-file-validate", str(entry)], check=True)
+    text = entry.read_text(encoding="utf-8")
+    binary = os.path.realpath(kelmo.app.binary)
+    assert f'\nExec="{binary}" --background\n' in text, text
+    h.click(at_login)
+    h.wait_for(lambda: not entry.exists(), what="the autostart entry removed")
+    h.click(at_login)
+    h.wait_for(entry.exists, what="the autostart entry back")
     h.find(settings, "push button", "打开本地目录")
     h.find(settings, "label", "栖页 1.0.0 · 数据仅保存在这台电脑")
 

@@ -105,6 +105,8 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     m_startAtLogin->setAccessibleName(QStringLiteral("登录后在后台运行"));
     const QString why = QStringLiteral("登录时在后台启动栖页，不打开窗口，提醒按时送达");
     m_startAtLogin->setToolTip(why);
+    // `toggled`, so that assistive technologies, which toggle rather than click, reach it too;
+    // refresh() blocks it while it shows the state.
     connect(m_startAtLogin, &QAbstractButton::toggled, this,
             [this](bool on) { m_state.setStartsAtLogin(on); });
     QLabel* startAtLoginLabel = rowLabel(QStringLiteral("登录后在后台运行"));
