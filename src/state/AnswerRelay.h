@@ -16,16 +16,18 @@ namespace kelmo {
 // itself, because another thread may not touch `receiver` while it could be being destroyed.
 template <typename... Args, typename Handler>
 std::function<void(Args...)> relayTo(QObject* receiver, Handler handler) {
-    std::shared_ptr<QObject> mailbox(new QObject, [](QObject* box) { box->deleteLater(); });
+    // The mailbox goes only after every task already posted to it has run: its deletion is
+    // queued behind them as one more task. (A plain deleteLater() could overtake them, since
+    // waits in tests process deferred deletions first, and the tasks would be dropped.)
+    std::shared_ptr<QObject> mailbox(new QObject, [](QObject* box) {
+        QMetaObject::invokeMethod(box, [box] { box->deleteLater(); }, Qt::QueuedConnection);
+    });
     mailbox->moveToThread(receiver->thread());
     QPointer<QObject> guard(receiver);
-    // The task holds the mailbox too: were the wrapper dropped right after the call, the
-    // mailbox's deferred deletion could otherwise be processed before the task (QTest's waits
-    // process deferred deletions first) and drop it.
     return [mailbox, guard, handler = std::move(handler)](Args... args) {
         QMetaObject::invokeMethod(
             mailbox.get(),
-            [mailbox, guard, handler, args...] {
+            [guard, handler, args...] {
                 if (guard)
                     handler(args...);
             },
