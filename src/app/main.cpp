@@ -106,9 +106,9 @@ int main(int argc, char* argv[]) {
     });
 
     QTimer::singleShot(0, &kelmo, [&] {
-        kelmo.launch(kelmo::settingsPreferencesStore(),
-                     background ? kelmo::KelmoApp::Start::background
-                                : kelmo::KelmoApp::Start::window);
+        kelmo.launch(kelmo::settingsPreferencesStore(), background
+                                                            ? kelmo::KelmoApp::Start::background
+                                                            : kelmo::KelmoApp::Start::window);
         traceWindows("launched");
         if (kelmo::FirstPaintProbe::requested() && !background) {
             new kelmo::FirstPaintProbe(kelmo.mainWindow(), sinceStart);

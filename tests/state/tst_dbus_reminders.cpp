@@ -178,6 +178,20 @@ private Q_SLOTS:
             << at(2025, 3, 10) << item(ItemKind::anniversary, Day(2025, 3, 12), 7)
             << QList<Planned>{{id, anniversary, nine(2025, 3, 12)},
                               {id + "#ahead-7", "7 天后：纪念日", nine(2026, 3, 5)}};
+        // Born on 正月初一 (27 January 1990): in 2026 that is 17 February, so seven days ahead
+        // is the 10th, counted back from the lunar occurrence and not from 27 January.
+        DayItem lunar = item(ItemKind::birthday, Day(1990, 1, 27), 7);
+        lunar.calendar = CalendarSystem::chinese;
+        QTest::newRow("a lunar birthday counts back from its lunar occurrence")
+            << at(2026, 1, 20) << lunar
+            << QList<Planned>{{id, birthday, nine(2026, 2, 17)},
+                              {id + "#ahead-7", "7 天后：生日", nine(2026, 2, 10)}};
+        // Lunar new year 2027 is 6 February; inside the lead time of 2026's, the next ahead is
+        // seven days before 2027's.
+        QTest::newRow("inside the lead time of a lunar birthday")
+            << at(2026, 2, 12) << lunar
+            << QList<Planned>{{id, birthday, nine(2026, 2, 17)},
+                              {id + "#ahead-7", "7 天后：生日", nine(2027, 1, 30)}};
         QTest::newRow("a task is reminded on its day only")
             << at(2025, 3, 10) << item(ItemKind::task, Day(2025, 3, 20), 3)
             << QList<Planned>{{id, QStringLiteral("日程提醒"), nine(2025, 3, 20)}};
