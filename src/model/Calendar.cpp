@@ -1,23 +1,76 @@
 #include "model/Calendar.h"
 
+#include <QHash>
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kelmo {
 
 namespace {
 
 constexpr qint64 kMSecsPerDay = 24 * 60 * 60 * 1000;
+// 1970-01-01 as a Julian day.
+constexpr qint64 kEpochJulianDay = 2440588;
 
 // The local wall-clock time of `date` and `time` written as if it were UTC: the instant that
 // an offset of zero would give. Subtracting a zone's offset from it gives a real instant.
 qint64 wallClockMSecs(QDate date, QTime time) {
-    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    return (date.toJulianDay() - kEpochJulianDay) * kMSecsPerDay + time.msecsSinceStartOfDay();
 }
 
 } // namespace
 
-Calendar::Calendar(QTimeZone zone) : m_zone(std::move(zone)) {}
+// The instants at which a zone changes its offset, found a year at a time as they are asked
+// for. Asking the zone for its offset costs microseconds (it works its rules out anew each
+// time), and most days lie far from every change: this lets those days skip the question.
+class Calendar::ZoneChanges {
+public:
+    explicit ZoneChanges(QTimeZone zone) : m_zone(std::move(zone)) {}
+
+    // Whether the zone changes its offset between the two instants (milliseconds since the
+    // epoch), which lie within three days of the year `year`.
+    bool anyBetween(int year, qint64 from, qint64 to) {
+        const std::lock_guard lock(m_mutex);
+        const std::vector<qint64>& changes = changesAround(year);
+        const auto next = std::lower_bound(changes.begin(), changes.end(), from);
+        return next != changes.end() && *next <= to;
+    }
+
+    // The one record of every zone in use, so that each year is worked out once per zone.
+    static std::shared_ptr<ZoneChanges> of(const QTimeZone& zone) {
+        static std::mutex mutex;
+        static QHash<QByteArray, std::shared_ptr<ZoneChanges>> zones;
+        const std::lock_guard lock(mutex);
+        std::shared_ptr<ZoneChanges>& changes = zones[zone.id()];
+        if (!changes)
+            changes = std::make_shared<ZoneChanges>(zone);
+        return changes;
+    }
+
+private:
+    // The changes from three days before the year to three days after it.
+    const std::vector<qint64>& changesAround(int year) {
+        auto found = m_years.find(year);
+        if (found != m_years.end())
+            return found->second;
+        std::vector<qint64>& changes = m_years[year];
+        const QDateTime from = QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC).addDays(-3);
+        const QDateTime to = QDateTime(QDate(year + 1, 1, 1), QTime(0, 0), Qt::UTC).addDays(3);
+        for (const QTimeZone::OffsetData& change : m_zone.transitions(from, to))
+            changes.push_back(change.atUtc.toMSecsSinceEpoch());
+        std::sort(changes.begin(), changes.end());
+        return changes;
+    }
+
+    const QTimeZone m_zone;
+    std::mutex m_mutex;
+    std::unordered_map<int, std::vector<qint64>> m_years;
+};
+
+Calendar::Calendar(QTimeZone zone) : m_zone(std::move(zone)), m_changes(ZoneChanges::of(m_zone)) {}
 
 Calendar Calendar::current() {
     QTimeZone zone = QTimeZone::systemTimeZone();
@@ -84,9 +137,19 @@ QDate Calendar::dateOf(const QDateTime& instant) const {
     return QDateTime::fromMSecsSinceEpoch(msecs + offsetMSecs(msecs), Qt::UTC).date();
 }
 
+bool Calendar::steadyAround(QDate date) const {
+    // Every instant of the day, and of the checks below, lies within two days of its wall
+    // clock: no zone is that far from UTC.
+    const qint64 midnight = wallClockMSecs(date, QTime(0, 0));
+    return !m_changes->anyBetween(date.year(), midnight - 2 * kMSecsPerDay,
+                                  midnight + 3 * kMSecsPerDay);
+}
+
 bool Calendar::contains(QDate date) const {
     if (!date.isValid() || !m_zone.isValid())
         return false;
+    if (steadyAround(date))
+        return true;
     // Usually noon exists, and then so does the day; only near a change of offset is the full
     // answer needed.
     const qint64 noon = wallClockMSecs(date, QTime(12, 0));
@@ -98,6 +161,8 @@ bool Calendar::contains(QDate date) const {
 }
 
 std::optional<qint64> Calendar::localMSecs(QDate date, QTime time) const {
+    if (date.isValid() && time.isValid() && m_zone.isValid() && steadyAround(date))
+        return wallClockMSecs(date, time);
     const std::optional<qint64> msecs = instantMSecs(date, time);
     if (!msecs)
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
+#include <memory>
 #include <optional>
 
 namespace kelmo {
@@ -37,12 +38,19 @@ public:
     friend bool operator==(const Calendar& a, const Calendar& b) { return a.m_zone == b.m_zone; }
 
 private:
+    class ZoneChanges;
+
     // The zone's offset from UTC at an instant, in milliseconds.
     qint64 offsetMSecs(qint64 utcMSecs) const;
     // `instant()` as milliseconds since the epoch.
     std::optional<qint64> instantMSecs(QDate date, QTime time) const;
+    // Whether the zone keeps one offset from two days before `date` to two days after it, so
+    // that every time of that day exists once and the wall clock alone answers.
+    bool steadyAround(QDate date) const;
 
     QTimeZone m_zone;
+    // When the zone changes its offset; shared by every calendar of the same zone.
+    std::shared_ptr<ZoneChanges> m_changes;
 };
 
 } // namespace kelmo

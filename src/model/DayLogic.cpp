@@ -45,16 +45,21 @@ bool exceeds(QStringView text, qsizetype limit) {
     return text.size() > limit && characterCount(text) > limit;
 }
 
-} // namespace
-
-QString trimmed(QStringView text) {
+// The part of `text` that trimmed() keeps, without copying it.
+QStringView trimmedView(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isTrimmable(text[begin]))
         ++begin;
     while (end > begin && isTrimmable(text[end - 1]))
         --end;
-    return text.sliced(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
+}
+
+} // namespace
+
+QString trimmed(QStringView text) {
+    return trimmedView(text).toString();
 }
 
 qsizetype characterCount(QStringView text) {
@@ -81,7 +86,7 @@ qsizetype characterCount(QStringView text) {
 }
 
 std::expected<void, ValidationError> validate(const DayItem& item, const Calendar& calendar) {
-    const QString title = trimmed(item.title);
+    const QStringView title = trimmedView(item.title);
     if (title.isEmpty())
         return std::unexpected(ValidationError::emptyTitle);
     if (exceeds(title, kMaxTitleCharacters))

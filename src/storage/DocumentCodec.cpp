@@ -56,6 +56,18 @@ void readSchema(JsonReader& reader, Schema& schema) {
     }
 }
 
+// After the first few items, room for as many more as the rest of the text holds at their size:
+// one allocation instead of a list that grows and moves its items again and again.
+constexpr qsizetype kSampleItems = 64;
+
+void reserveForTheRest(const JsonReader& reader, qsizetype itemsStart, QList<DayItem>& list) {
+    if (list.size() != kSampleItems)
+        return; // something is wrong with the items: no guess
+    const qsizetype bytesPerItem =
+        std::max<qsizetype>(1, (reader.offset() - itemsStart) / kSampleItems);
+    list.reserve(kSampleItems + reader.remaining() / bytesPerItem + kSampleItems);
+}
+
 void readItems(JsonReader& reader, Items& items) {
     items = Items{};
     const JsonReader::Type type = reader.peek();
@@ -70,9 +82,12 @@ void readItems(JsonReader& reader, Items& items) {
     }
     items.present = true;
     reader.enterArray();
+    const qsizetype itemsStart = reader.offset();
     qsizetype position = 0;
     while (reader.nextElement()) {
         ++position;
+        if (position == kSampleItems + 1)
+            reserveForTheRest(reader, itemsStart, items.list);
         if (items.error) {
             reader.skipValue();
             continue;
@@ -121,7 +136,7 @@ std::expected<DayDocument, QString> decode(const QByteArray& bytes) {
     Schema schema;
     Items items;
     reader.enterObject();
-    std::string name;
+    std::string_view name;
     while (reader.nextMember(name)) {
         if (name == "schema")
             readSchema(reader, schema);

@@ -2,8 +2,10 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelmo {
@@ -18,8 +20,9 @@ struct JsonNumber {
 // A strict pull reader of JSON text (RFC 8259) in UTF-8, reading values straight into the
 // caller's types without building a document tree. The first syntax error stops it; every
 // later call then fails too, and `error()` describes the first one with its byte offset.
-// A byte order mark at the start is skipped. Nesting deeper than `kMaxDepth` is an error, so
-// hostile input cannot exhaust the stack.
+// A byte order mark at the start of the text is skipped; inside strings every character is
+// kept as written, U+FEFF included. Nesting deeper than `kMaxDepth` is an error, so hostile
+// input cannot exhaust the stack.
 class JsonReader {
 public:
     enum class Type { object, array, string, number, boolean, null, end };
@@ -29,17 +32,41 @@ public:
 
     // The type of the next value, without reading it; `end` at the end of the text or after an
     // error.
-    Type peek();
+    Type peek() {
+        if (m_failed)
+            return Type::end;
+        skipWhitespace();
+        if (m_pos == m_end)
+            return Type::end;
+        switch (*m_pos) {
+        case '{':
+            return Type::object;
+        case '[':
+            return Type::array;
+        case '"':
+            return Type::string;
+        case 't':
+        case 'f':
+            return Type::boolean;
+        case 'n':
+            return Type::null;
+        default:
+            return Type::number; // anything else is read as a number and fails there
+        }
+    }
 
     // Objects: enterObject() reads "{"; each nextMember() then reads one member name and its
-    // colon and returns true, or reads the closing "}" and returns false.
+    // colon and returns true, or reads the closing "}" and returns false. The name, in UTF-8,
+    // stays valid until the next call of this reader.
     bool enterObject();
-    bool nextMember(std::string& name);
+    bool nextMember(std::string_view& name);
     // Arrays alike: nextElement() returns true before each element, false after "]".
     bool enterArray();
     bool nextElement();
 
     bool readString(QString& text);
+    // The string's text in UTF-8, valid until the next call of this reader.
+    bool readString(std::string_view& utf8);
     bool readNumber(JsonNumber& number);
     bool readBool(bool& flag);
     bool readNull();
@@ -48,16 +75,46 @@ public:
     // Whether nothing but white space follows.
     bool atEnd();
 
+    // Bytes read so far and bytes left, for reserving room.
+    qsizetype offset() const { return m_pos - m_begin; }
+    qsizetype remaining() const { return m_end - m_pos; }
+
     bool failed() const { return m_failed; }
     // The first syntax error, ending with its byte offset.
     QString error() const;
 
+public:
+    enum class Stop;
+
 private:
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    // Called for every token: the common cases stay inline.
+    void skipWhitespace() {
+        if (m_pos != m_end && !isSpace(*m_pos))
+            return;
+        skipSpaces();
+    }
+    bool expect(char c) {
+        skipWhitespace();
+        if (m_pos != m_end && *m_pos == c) {
+            ++m_pos;
+            return true;
+        }
+        return failExpected();
+    }
+
+    bool startsWith(std::string_view word) const {
+        return size_t(m_end - m_pos) >= word.size() && std::string_view(m_pos, word.size()) == word;
+    }
+
     bool fail(const char* message);
-    bool expect(char c);
-    void skipWhitespace();
-    bool readStringBytes(std::string* utf8, QString* text);
+    bool failExpected();
+    void skipSpaces();
+    bool atEscape(Stop stop);
+    bool readEscape(char32_t& unit);
     bool readHex4(char32_t& unit);
+    bool readStringBytes(std::string_view* utf8);
 
     const char* m_begin;
     const char* m_pos;
@@ -66,7 +123,16 @@ private:
     QString m_error;
     qsizetype m_errorOffset = 0;
     // Whether the innermost open object or array has not yet had a member or element.
-    std::vector<bool> m_first;
+    std::array<bool, kMaxDepth> m_first{};
+    int m_depth = 0;
+    // Text of names and strings that held escapes, which cannot be viewed in the input.
+    std::string m_scratch;
+    // Strings are decoded into this buffer first.
+    std::vector<char16_t> m_units;
 };
+
+// Decodes UTF-8 into UTF-16 with the reader's rules: every character kept as written, a
+// leading U+FEFF included; an invalid sequence gives nothing.
+std::optional<QString> decodeUtf8(std::string_view utf8);
 
 } // namespace kelmo

@@ -41,6 +41,17 @@ template <typename O, typename T> struct FieldOf<T O::*> {
     using Type = T;
 };
 
+// Member names are short: comparing them in place is quicker than a call of memcmp.
+constexpr bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 template <typename> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
 
@@ -147,13 +158,13 @@ std::optional<QString> readObject(JsonReader& reader, const std::array<Member<Ob
     // Files written here have their members in table order: look at the row after the last one
     // first.
     size_t next = 0;
-    std::string name;
+    std::string_view name;
     reader.enterObject();
     while (reader.nextMember(name)) {
         size_t index = N;
         for (size_t tried = 0; tried < N; ++tried) {
             const size_t candidate = (next + tried) % N;
-            if (members[candidate].name == name) {
+            if (detail::sameName(members[candidate].name, name)) {
                 index = candidate;
                 break;
             }

@@ -2,6 +2,8 @@
 
 #include "model/DayItem.h"
 
+#include <array>
+
 namespace kelmo {
 
 QString quotedName(std::string_view name) {
@@ -26,19 +28,47 @@ bool wrongType(JsonReader& in, std::string_view name, const char* what, QString&
     return false;
 }
 
+// The value of a hexadecimal digit, or -1.
+constexpr std::array<qint8, 256> kHexDigits = [] {
+    std::array<qint8, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = qint8(i);
+    for (int i = 0; i < 6; ++i)
+        digits['a' + i] = digits['A' + i] = qint8(10 + i);
+    return digits;
+}();
+
 // The 36-character hyphenated form, in either case.
-std::optional<QUuid> uuidFromText(QStringView text) {
-    if (text.size() != 36)
+std::optional<QUuid> uuidFromText(std::string_view text) {
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
+        text[23] != '-')
         return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const bool hyphenPosition = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex =
-            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (hyphenPosition ? c != u'-' : !hex)
+    std::array<quint8, 16> bytes{};
+    size_t at = 0;
+    for (quint8& byte : bytes) {
+        if (at == 8 || at == 13 || at == 18 || at == 23)
+            ++at;
+        const int high = kHexDigits[static_cast<unsigned char>(text[at])];
+        const int low = kHexDigits[static_cast<unsigned char>(text[at + 1])];
+        if (high < 0 || low < 0)
             return std::nullopt;
+        byte = quint8(high << 4 | low);
+        at += 2;
     }
-    return QUuid::fromString(text);
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+// A text read from the file, for a message.
+QString shown(std::string_view utf8) {
+    return decodeUtf8(utf8).value_or(QString());
+}
+
+// The text of a string member, viewed in the file where it can be.
+bool readText(JsonReader& in, std::string_view& text, std::string_view name, QString& error) {
+    if (in.peek() != JsonReader::Type::string)
+        return wrongType(in, name, "文本", error);
+    return in.readString(text);
 }
 
 } // namespace
@@ -84,16 +114,17 @@ bool ValueFormat<qint64>::read(JsonReader& in, qint64& integer, std::string_view
 
 bool ValueFormat<ItemKind>::read(JsonReader& in, ItemKind& kind, std::string_view name,
                                  QString& error) {
-    QString text;
-    if (!ValueFormat<QString>::read(in, text, name, error))
+    std::string_view text;
+    if (!readText(in, text, name, error))
         return false;
-    const std::optional<ItemKind> known = itemKindFromRawValue(text);
-    if (!known) {
-        error = quotedName(name) + QStringLiteral("不是已知的种类：") + text;
-        return false;
+    for (ItemKind known : allItemKinds) {
+        if (QLatin1String(text.data(), qsizetype(text.size())) == rawValue(known)) {
+            kind = known;
+            return true;
+        }
     }
-    kind = *known;
-    return true;
+    error = quotedName(name) + QStringLiteral("不是已知的种类：") + shown(text);
+    return false;
 }
 
 bool ValueFormat<CalendarSystem>::read(JsonReader& in, CalendarSystem& calendar,
@@ -115,12 +146,12 @@ void ValueFormat<QUuid>::write(JsonWriter& out, const QUuid& id) {
 }
 
 bool ValueFormat<QUuid>::read(JsonReader& in, QUuid& id, std::string_view name, QString& error) {
-    QString text;
-    if (!ValueFormat<QString>::read(in, text, name, error))
+    std::string_view text;
+    if (!readText(in, text, name, error))
         return false;
     const std::optional<QUuid> parsed = uuidFromText(text);
     if (!parsed) {
-        error = quotedName(name) + QStringLiteral("不是有效的 UUID：") + text;
+        error = quotedName(name) + QStringLiteral("不是有效的 UUID：") + shown(text);
         return false;
     }
     id = *parsed;

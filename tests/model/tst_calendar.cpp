@@ -45,23 +45,38 @@ private Q_SLOTS:
         }
     }
 
-    // The quick answer must agree with the full one on every day near the changes of offset.
-    void containsAgreesWithStartOfDay_data() {
+    // The quick answers must agree with the full ones on every day near the changes of offset,
+    // in years the zone's rules work out as well as in years of its recorded history.
+    void quickAnswersAgreeWithFullOnes_data() {
         QTest::addColumn<QString>("zone");
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QDate>("last");
-        QTest::newRow("New York") << "America/New_York" << QDate(2024, 1, 1) << QDate(2024, 12, 31);
-        QTest::newRow("Havana") << "America/Havana" << QDate(2023, 1, 1) << QDate(2024, 12, 31);
-        QTest::newRow("Apia") << "Pacific/Apia" << QDate(2011, 12, 1) << QDate(2012, 1, 31);
-        QTest::newRow("Kwajalein")
-            << "Pacific/Kwajalein" << QDate(1993, 8, 1) << QDate(1993, 8, 31);
-        QTest::newRow("Lord Howe")
-            << "Australia/Lord_Howe" << QDate(2024, 1, 1) << QDate(2024, 12, 31);
+        QTest::addColumn<int>("skippedDays");
+        const auto row = [](const char* name, const char* zone, QDate first, QDate last,
+                            int skipped) {
+            QTest::newRow(name) << QString::fromLatin1(zone) << first << last << skipped;
+        };
+        row("New York", "America/New_York", QDate(2024, 1, 1), QDate(2024, 12, 31), 0);
+        row("New York, rules of 2100", "America/New_York", QDate(2099, 12, 1), QDate(2101, 1, 31),
+            0);
+        row("New York, last years", "America/New_York", QDate(9998, 1, 1), QDate(9999, 12, 31), 0);
+        row("Havana", "America/Havana", QDate(2023, 1, 1), QDate(2024, 12, 31), 0);
+        row("Apia", "Pacific/Apia", QDate(2011, 12, 1), QDate(2012, 1, 31), 1);
+        row("Kwajalein", "Pacific/Kwajalein", QDate(1993, 8, 1), QDate(1993, 8, 31), 1);
+        row("Kiritimati", "Pacific/Kiritimati", QDate(1994, 12, 1), QDate(1995, 1, 31), 1);
+        row("Manila", "Asia/Manila", QDate(1844, 12, 1), QDate(1845, 1, 31), 1);
+        row("Sitka, a day twice", "America/Sitka", QDate(1867, 10, 1), QDate(1867, 10, 31), 0);
+        row("Lord Howe", "Australia/Lord_Howe", QDate(2024, 1, 1), QDate(2024, 12, 31), 0);
+        row("Shanghai", "Asia/Shanghai", QDate(1986, 1, 1), QDate(1991, 12, 31), 0);
+        row("Dublin", "Europe/Dublin", QDate(2024, 1, 1), QDate(2024, 12, 31), 0);
+        row("UTC, first days", "UTC", QDate(1, 1, 1), QDate(1, 2, 28), 0);
+        row("UTC, last days", "UTC", QDate(9999, 11, 1), QDate(9999, 12, 31), 0);
     }
-    void containsAgreesWithStartOfDay() {
+    void quickAnswersAgreeWithFullOnes() {
         QFETCH(QString, zone);
         QFETCH(QDate, first);
         QFETCH(QDate, last);
+        QFETCH(int, skippedDays);
         const Calendar calendar = testing::zone(zone.toLatin1().constData());
         int skipped = 0;
         for (QDate date = first; date <= last; date = date.addDays(1)) {
@@ -69,8 +84,19 @@ private Q_SLOTS:
             const bool full = start && calendar.dateOf(*start) == date;
             QVERIFY2(calendar.contains(date) == full, qPrintable(date.toString(Qt::ISODate)));
             skipped += full ? 0 : 1;
+            // The wall clock of the instant that instant() gives.
+            for (const QTime time : {QTime(0, 0), QTime(2, 30), QTime(12, 0)}) {
+                const auto instant = calendar.instant(date, time);
+                std::optional<qint64> wall;
+                if (instant) {
+                    const int offset = calendar.timeZone().offsetFromUtc(*instant);
+                    wall = instant->toMSecsSinceEpoch() + 1000 * qint64(offset);
+                }
+                QVERIFY2(calendar.localMSecs(date, time) == wall,
+                         qPrintable(date.toString(Qt::ISODate) + time.toString()));
+            }
         }
-        QCOMPARE(skipped, zone == "Pacific/Apia" || zone == "Pacific/Kwajalein" ? 1 : 0);
+        QCOMPARE(skipped, skippedDays);
     }
 
     void localMSecs() {

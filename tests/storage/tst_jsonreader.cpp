@@ -16,12 +16,12 @@ std::optional<QJsonValue> readAny(JsonReader& reader) {
     case JsonReader::Type::object: {
         QJsonObject object;
         reader.enterObject();
-        std::string name;
+        std::string_view name;
         while (reader.nextMember(name)) {
             auto value = readAny(reader);
             if (!value)
                 return std::nullopt;
-            object.insert(QString::fromStdString(name), *value);
+            object.insert(QString::fromUtf8(name.data(), qsizetype(name.size())), *value);
         }
         return reader.failed() ? std::nullopt : std::optional<QJsonValue>(object);
     }
