@@ -119,7 +119,7 @@ QByteArray encode(const DayDocument& document) {
     return out.finish();
 }
 
-std::expected<DayDocument, QString> decode(const QByteArray& bytes) {
+std::expected<DayDocument, QString> decode(QByteArrayView bytes) {
     JsonReader reader(bytes);
     const auto syntaxError = [&reader] {
         return QStringLiteral("数据文件不是有效的 JSON：") + reader.error();

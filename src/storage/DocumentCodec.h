@@ -3,6 +3,7 @@
 #include "storage/DayDocument.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <expected>
 
@@ -14,6 +15,6 @@ QByteArray encode(const DayDocument& document);
 // Parses the file's text; syntax and shape problems give a description. Validation is not
 // done here. A file whose schema is not 1 and whose items cannot be read in this layout gives
 // its schema and no items, so that validation reports the unsupported schema.
-std::expected<DayDocument, QString> decode(const QByteArray& bytes);
+std::expected<DayDocument, QString> decode(QByteArrayView bytes);
 
 } // namespace kelmo::DocumentCodec

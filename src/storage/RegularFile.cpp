@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,18 @@ std::expected<Look, QString> look(const QByteArray& path, qint64 maxBytes) {
     if (const auto refused = refusal(info, maxBytes))
         return std::unexpected(*refused);
     return Look::regular;
+}
+
+// Clearing and mapping the memory of a large file 4 KB at a time took most of the time of
+// reading it (a data file of tens of megabytes): the kernel may use 2 MB pages instead. Only a
+// hint, given before the memory is first touched; without it all works the same.
+void preferHugePages(QByteArray& bytes) {
+    constexpr quintptr kHugePage = quintptr(2) << 20;
+    const auto begin = reinterpret_cast<quintptr>(bytes.data());
+    const quintptr first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr last = (begin + quintptr(bytes.size())) & ~(kHugePage - 1);
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 class Descriptor {
@@ -102,6 +115,7 @@ std::expected<std::optional<QByteArray>, QString> read(const QString& path, qint
     // limit.
     QByteArray bytes;
     bytes.resize(qsizetype(info.st_size) + 1);
+    preferHugePages(bytes);
     qsizetype filled = 0;
     while (true) {
         if (filled == bytes.size()) {
