@@ -47,7 +47,10 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus" "$artifacts"
     dictionary=fuzz/dict/json.dict
     [ -f "fuzz/dict/$target.dict" ] && dictionary="fuzz/dict/$target.dict"
-    "$build_dir/fuzz/fuzz_$target" "$corpus" "fuzz/corpus/$target" "fuzz/regressions/$target" \
+    seeds=("fuzz/corpus/$target")
+    # Inputs a target once failed on, where there are any.
+    [ -d "fuzz/regressions/$target" ] && seeds+=("fuzz/regressions/$target")
+    "$build_dir/fuzz/fuzz_$target" "$corpus" "${seeds[@]}" \
         -dict="$dictionary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts" \
         >"$build_dir/$target.log" 2>&1 &

@@ -281,6 +281,52 @@ private Q_SLOTS:
         QCOMPARE(entries(m_dir), QStringList{"data.json"});
     }
 
+    // Whatever text a save writes, the next start reads back as it was: a file the application
+    // wrote itself must never be refused or changed on the way back in.
+    void textRoundTripsExactly_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("note");
+        const QChar bom(0xFEFF);
+        QTest::newRow("title that starts with U+FEFF") << bom + QStringLiteral("买菜") << QString();
+        QTest::newRow("title that is only U+FEFF") << QString(bom) << QString(bom);
+        QTest::newRow("U+FEFF inside and at the end")
+            << QStringLiteral("买") + bom + QStringLiteral("菜") + bom << QStringLiteral("a") + bom;
+        QTest::newRow("U+FEFF after an escape")
+            << QStringLiteral("\"") + bom + QStringLiteral("x") << QStringLiteral("\n") + bom;
+        QTest::newRow("U+FFFE and U+FFFF") << QStringLiteral("\uFFFE\uFFFF") << QString();
+        QTest::newRow("long text around U+FEFF")
+            << QStringLiteral("题") << QString(9000, QChar(u'长')) + bom + QString(9000, u'x');
+    }
+    void textRoundTripsExactly() {
+        QFETCH(QString, title);
+        QFETCH(QString, note);
+        DayItem item = validItem(title);
+        item.note = note;
+        const DayDocument document{.schema = 1, .items = {item}};
+        const LocalRepository repository(m_dir);
+        QVERIFY(repository.save(document));
+        const QByteArray written = readFile(dataPath());
+
+        const auto loaded = repository.load();
+        QVERIFY2(loaded, loaded ? "" : qPrintable(loaded.error().errorDescription()));
+        QCOMPARE(loaded->items.first().title, title);
+        QCOMPARE(loaded->items.first().note, note);
+        QVERIFY(repository.save(*loaded));
+        QCOMPARE(readFile(dataPath()), written);
+    }
+
+    // A byte order mark before the whole text is not part of the document and is not written
+    // again.
+    void byteOrderMarkBeforeTheFile() {
+        const DayDocument document{.schema = 1, .items = {validItem()}};
+        QVERIFY(QDir().mkpath(m_dir));
+        writeFile(dataPath(), "\xEF\xBB\xBF" + DocumentCodec::encode(document));
+        const LocalRepository repository(m_dir);
+        QCOMPARE(repository.load().value(), document);
+        QVERIFY(repository.save(document));
+        QVERIFY(!readFile(dataPath()).startsWith("\xEF\xBB\xBF"));
+    }
+
     void invalidDocumentsAreNotWritten_data() {
         QTest::addColumn<DayDocument>("document");
         QTest::addColumn<QString>("message");
