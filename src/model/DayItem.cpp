@@ -15,8 +15,30 @@ int effectiveRemindAhead(const DayItem& item) {
     return item.remindAhead;
 }
 
+void writeUuidText(const QUuid& id, char* out) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const auto digits = [&out](quint64 value, int count) {
+        for (int shift = 4 * (count - 1); shift >= 0; shift -= 4)
+            *out++ = hex[(value >> shift) & 0xF];
+    };
+    digits(id.data1, 8);
+    *out++ = '-';
+    digits(id.data2, 4);
+    *out++ = '-';
+    digits(id.data3, 4);
+    *out++ = '-';
+    digits(quint64(id.data4[0]) << 8 | id.data4[1], 4);
+    *out++ = '-';
+    quint64 node = 0;
+    for (int i = 2; i < 8; ++i)
+        node = node << 8 | id.data4[i];
+    digits(node, 12);
+}
+
 QString uuidText(const QUuid& id) {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    char text[kUuidTextLength];
+    writeUuidText(id, text);
+    return QString::fromLatin1(text, kUuidTextLength);
 }
 
 } // namespace kelmo

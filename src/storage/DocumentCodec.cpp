@@ -12,14 +12,19 @@ namespace kelmo::DocumentCodec {
 
 namespace {
 
-// Enough room for the whole text in most documents, so that the buffer seldom grows while the
-// text is written.
+// Enough room for the whole text of most documents, so that the array it is written into
+// seldom grows: names, indentation, numbers and id of every item, its text as UTF-8 (three bytes
+// at most for one UTF-16 unit, unless escaped), and the room the writer asks for before a string
+// (six bytes a unit) for the longest one.
 qsizetype sizeEstimate(const DayDocument& document) {
-    constexpr qsizetype kFixedBytesPerItem = 400; // names, indentation, numbers, id
+    constexpr qsizetype kFixedBytesPerItem = 400;
     qsizetype size = 64;
-    for (const DayItem& item : document.items)
+    qsizetype longest = 0;
+    for (const DayItem& item : document.items) {
         size += kFixedBytesPerItem + 3 * (item.title.size() + item.note.size());
-    return size;
+        longest = std::max({longest, item.title.size(), item.note.size()});
+    }
+    return size + 6 * longest;
 }
 
 struct Schema {

@@ -1,17 +1,39 @@
 #include "storage/JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kelmo {
 
-JsonWriter::JsonWriter(qsizetype reserve) {
-    m_out.reserve(size_t(reserve));
+JsonWriter::JsonWriter(qsizetype reserve)
+    : m_out(std::max<qsizetype>(reserve, 64), Qt::Uninitialized), m_pos(m_out.data()),
+      m_limit(m_pos + m_out.size()) {}
+
+void JsonWriter::grow(qsizetype bytes) {
+    const qsizetype size = m_pos - m_out.data();
+    m_out.resize(std::max(2 * m_out.size(), size + bytes));
+    m_pos = m_out.data() + size;
+    m_limit = m_out.data() + m_out.size();
+}
+
+void JsonWriter::append(std::string_view text) {
+    char* out = room(qsizetype(text.size()));
+    std::memcpy(out, text.data(), text.size());
+    advance(out + text.size());
 }
 
 void JsonWriter::newline() {
-    m_out.push_back('\n');
-    m_out.append(size_t(2 * m_depth), ' ');
+    const qsizetype indent = 2 * m_depth;
+    char* out = room(1 + indent);
+    *out++ = '\n';
+    std::memset(out, ' ', size_t(indent));
+    advance(out + indent);
 }
 
 void JsonWriter::beforeValue() {
@@ -21,7 +43,7 @@ void JsonWriter::beforeValue() {
     }
     if (m_depth > 0) {
         if (!m_first)
-            m_out.push_back(',');
+            append(",");
         newline();
     }
     m_first = false;
@@ -29,15 +51,18 @@ void JsonWriter::beforeValue() {
 
 void JsonWriter::name(std::string_view name) {
     beforeValue();
-    m_out.push_back('"');
-    m_out.append(name);
-    m_out.append("\" : ");
+    char* out = room(qsizetype(name.size()) + 5);
+    *out++ = '"';
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    std::memcpy(out, "\" : ", 4);
+    advance(out + 4);
     m_afterName = true;
 }
 
 void JsonWriter::beginObject() {
     beforeValue();
-    m_out.push_back('{');
+    append("{");
     ++m_depth;
     m_first = true;
 }
@@ -46,13 +71,13 @@ void JsonWriter::endObject() {
     --m_depth;
     if (!m_first)
         newline();
-    m_out.push_back('}');
+    append("}");
     m_first = false;
 }
 
 void JsonWriter::beginArray() {
     beforeValue();
-    m_out.push_back('[');
+    append("[");
     ++m_depth;
     m_first = true;
 }
@@ -61,7 +86,7 @@ void JsonWriter::endArray() {
     --m_depth;
     if (!m_first)
         newline();
-    m_out.push_back(']');
+    append("]");
     m_first = false;
 }
 
@@ -72,66 +97,91 @@ void JsonWriter::appendString(const QString& text) {
     static constexpr char hex[] = "0123456789abcdef";
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* const end = p + text.size();
-    m_out.push_back('"');
+    // Six bytes at most for one unit (an escaped control character), and the two quotes.
+    char* out = room(6 * text.size() + 2);
+    *out++ = '"';
     while (p < end) {
-        const char16_t* plain = p;
-        while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
-            ++p;
-        if (p != plain) {
-            const size_t at = m_out.size();
-            m_out.resize(at + size_t(p - plain));
-            char* out = m_out.data() + at;
-            for (const char16_t* q = plain; q < p; ++q)
-                *out++ = char(*q);
+#ifdef __SSE2__
+        // Eight units at a time while they are ASCII that needs no escape.
+        while (end - p >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Units of 0x80 and above, or below 0x20, fall outside 0x20..0x7F once shifted.
+            const __m128i shifted = _mm_sub_epi16(units, _mm_set1_epi16(0x20));
+            const __m128i outside =
+                _mm_cmpgt_epi16(_mm_xor_si128(shifted, _mm_set1_epi16(short(0x8000))),
+                                _mm_set1_epi16(short(0x8000 + 0x5F)));
+            const __m128i special =
+                _mm_or_si128(outside, _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
+                                                   _mm_cmpeq_epi16(units, _mm_set1_epi16('\\'))));
+            if (_mm_movemask_epi8(special) != 0)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+            out += 8;
+            p += 8;
         }
+#endif
         if (p == end)
             break;
         char32_t c = *p++;
         if (c < 0x80) {
+            if (c >= 0x20 && c != u'"' && c != u'\\') {
+                *out++ = char(c);
+                continue;
+            }
+            *out++ = '\\';
             switch (c) {
             case u'"':
-                m_out.append("\\\"");
+                *out++ = '"';
                 break;
             case u'\\':
-                m_out.append("\\\\");
+                *out++ = '\\';
                 break;
             case u'\n':
-                m_out.append("\\n");
+                *out++ = 'n';
                 break;
             case u'\r':
-                m_out.append("\\r");
+                *out++ = 'r';
                 break;
             case u'\t':
-                m_out.append("\\t");
+                *out++ = 't';
                 break;
             case u'\b':
-                m_out.append("\\b");
+                *out++ = 'b';
                 break;
             case u'\f':
-                m_out.append("\\f");
+                *out++ = 'f';
                 break;
             default:
-                m_out.append({'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]});
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = hex[c >> 4];
+                *out++ = hex[c & 0xF];
             }
             continue;
         }
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
-                c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
-            else
-                c = 0xFFFD;
-        }
         if (c < 0x800) {
-            m_out.append({char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))});
-        } else if (c < 0x10000) {
-            m_out.append(
-                {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))});
-        } else {
-            m_out.append({char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)),
-                          char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))});
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+            continue;
         }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+                *out++ = char(0xF0 | (c >> 18));
+                *out++ = char(0x80 | ((c >> 12) & 0x3F));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
+                continue;
+            }
+            c = 0xFFFD;
+        }
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     }
-    m_out.push_back('"');
+    *out++ = '"';
+    advance(out);
 }
 
 void JsonWriter::value(const QString& text) {
@@ -139,11 +189,21 @@ void JsonWriter::value(const QString& text) {
     appendString(text);
 }
 
+void JsonWriter::asciiValue(std::string_view text) {
+    beforeValue();
+    char* out = room(qsizetype(text.size()) + 2);
+    *out++ = '"';
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    *out++ = '"';
+    advance(out);
+}
+
 void JsonWriter::value(qint64 integer) {
     beforeValue();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, integer);
-    m_out.append(buffer, result.ptr);
+    constexpr qsizetype kMaxDigits = 24;
+    char* out = room(kMaxDigits);
+    advance(std::to_chars(out, out + kMaxDigits, integer).ptr);
 }
 
 void JsonWriter::value(double number) {
@@ -153,19 +213,21 @@ void JsonWriter::value(double number) {
     // output stable across a round trip.
     if (number == 0)
         number = 0;
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    m_out.append(buffer, result.ptr);
+    constexpr qsizetype kMaxDigits = 32;
+    char* out = room(kMaxDigits);
+    advance(std::to_chars(out, out + kMaxDigits, number).ptr);
 }
 
 void JsonWriter::value(bool flag) {
     beforeValue();
-    m_out.append(flag ? "true" : "false");
+    append(flag ? "true" : "false");
 }
 
 QByteArray JsonWriter::finish() {
-    m_out.push_back('\n');
-    return QByteArray(m_out.data(), qsizetype(m_out.size()));
+    append("\n");
+    m_out.truncate(m_pos - m_out.data());
+    m_pos = m_limit = nullptr;
+    return std::move(m_out);
 }
 
 } // namespace kelmo

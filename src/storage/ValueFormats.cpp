@@ -142,7 +142,9 @@ bool ValueFormat<CalendarSystem>::read(JsonReader& in, CalendarSystem& calendar,
 }
 
 void ValueFormat<QUuid>::write(JsonWriter& out, const QUuid& id) {
-    out.value(uuidText(id));
+    char text[kUuidTextLength];
+    writeUuidText(id, text);
+    out.asciiValue(std::string_view(text, kUuidTextLength));
 }
 
 bool ValueFormat<QUuid>::read(JsonReader& in, QUuid& id, std::string_view name, QString& error) {

@@ -1,6 +1,7 @@
 #include "storage/DocumentCodec.h"
 #include "support/StorageFixtures.h"
 
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTest>
 #include <limits>
@@ -72,6 +73,25 @@ private Q_SLOTS:
         QVERIFY2(decoded, decoded ? "" : qPrintable(decoded.error()));
         QCOMPARE(*decoded, document);
         QCOMPARE(DocumentCodec::encode(*decoded), encoded);
+    }
+
+    // Every character that needs care, at every place within and around a run the writer
+    // takes several characters at a time: Qt's reader, which shares no code with ours, must
+    // see the text that was written.
+    void stringsAsQtReadsThem() {
+        const QList<QString> specials{
+            "\"",     "\\",     "\n", QString(QChar(1)), QString(QChar(0x1F)), "\u007f", "\u0080",
+            "\u00e9", "\u07ff", "栖", "\ufeff",          "\U0001F600"};
+        for (const QString& special : specials) {
+            for (int at = 0; at < 20; ++at) {
+                DayItem item = minimalItem();
+                item.title = QString(at, 'a') + special + QString(19 - at, 'b');
+                const QByteArray text = DocumentCodec::encode({.schema = 1, .items = {item}});
+                const QJsonDocument qt = QJsonDocument::fromJson(text);
+                QCOMPARE(qt["items"][0]["title"].toString(), item.title);
+                QCOMPARE(DocumentCodec::decode(text).value().items[0].title, item.title);
+            }
+        }
     }
 
     void membersInAnyOrder() {
