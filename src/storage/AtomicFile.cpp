@@ -1,5 +1,6 @@
 #include "storage/AtomicFile.h"
 
+#include "storage/FileIdentity.h"
 #include "storage/SystemErrorText.h"
 
 #include <QFileInfo>
@@ -48,7 +49,8 @@ void setMode(const QString& oldFile, int handle) {
 
 } // namespace
 
-std::expected<void, QString> write(const QString& path, const QByteArray& bytes) {
+std::expected<void, QString> write(const QString& path, const QByteArray& bytes,
+                                   FileIdentity* written) {
     // Qt's own descriptions of these failures are English; name the common ones first.
     const QString target = finalPath(path);
     const QFileInfo targetInfo(target);
@@ -85,9 +87,15 @@ std::expected<void, QString> write(const QString& path, const QByteArray& bytes)
             return std::unexpected(reason);
         }
     }
+    // Taken from the new file itself before it is renamed into place (the rename keeps inode
+    // and modification time), so that a replacement by someone else right after the rename
+    // cannot be mistaken for this write.
+    const FileIdentity identity = FileIdentity::ofHandle(file.handle()).describing(bytes);
     // commit() syncs the temporary file before it renames it over the old one.
     if (!file.commit())
         return std::unexpected(file.errorString());
+    if (written)
+        *written = identity;
 
     syncDirectory(targetInfo.absolutePath());
     return {};

@@ -4,6 +4,10 @@
 #include <QString>
 #include <expected>
 
+namespace kelmo {
+class FileIdentity;
+}
+
 namespace kelmo::AtomicFile {
 
 // Replaces the file at `path` with `bytes` so that the path holds either the old content or the
@@ -13,7 +17,9 @@ namespace kelmo::AtomicFile {
 // its owner only, whatever the umask. The containing directory must exist.
 //
 // Failure gives the reason in Chinese, without the file's name (the caller says which file it
-// was), and leaves the old file as it was.
-std::expected<void, QString> write(const QString& path, const QByteArray& bytes);
+// was), and leaves the old file as it was. On success `written`, when given, receives the
+// identity of the new file, describing `bytes`.
+std::expected<void, QString> write(const QString& path, const QByteArray& bytes,
+                                   FileIdentity* written = nullptr);
 
 } // namespace kelmo::AtomicFile

@@ -53,6 +53,16 @@ LocalRepository::LocalRepository(const QString& directory)
       m_lock(std::make_shared<DataFolderLock>(QFileInfo(m_fileURL).absolutePath())) {}
 
 std::expected<DayDocument, RepositoryError> LocalRepository::load() const {
+    auto stored = loadWithIdentity();
+    if (!stored)
+        return std::unexpected(stored.error());
+    return std::move(stored->document);
+}
+
+std::expected<StoredDocument, RepositoryError> LocalRepository::loadWithIdentity() const {
+    // Taken before reading: should the file change while it is read, the identity differs
+    // from the next look at it, which then reads it again.
+    const FileIdentity identity = FileIdentity::of(m_fileURL);
     // Only "nothing there" counts as missing; a link that loops, a folder or anything else that
     // is not a regular file is an error, so that a file that cannot be read is never taken for
     // an empty one.
@@ -62,25 +72,32 @@ std::expected<DayDocument, RepositoryError> LocalRepository::load() const {
             QStringLiteral("无法读取数据文件 %1：%2").arg(m_fileURL, bytes.error())));
     }
     if (!*bytes)
-        return DayDocument{};
+        return StoredDocument{DayDocument{}, identity};
     auto document = DocumentCodec::decode(**bytes);
     if (!document)
         return std::unexpected(RepositoryError::platform(document.error()));
     const auto valid = validate(*document);
     if (!valid)
         return std::unexpected(valid.error());
-    return std::move(*document);
+    return StoredDocument{std::move(*document), identity.describing(**bytes)};
 }
 
 std::expected<void, RepositoryError> LocalRepository::save(const DayDocument& document) const {
     if (const auto valid = validate(document); !valid)
         return valid;
+    if (const auto written = write(document); !written)
+        return std::unexpected(written.error());
+    return {};
+}
+
+std::expected<FileIdentity, RepositoryError>
+LocalRepository::write(const DayDocument& document) const {
     if (const auto finite = checkTimestamps(document); !finite)
-        return finite;
+        return std::unexpected(finite.error());
 
     const QByteArray bytes = DocumentCodec::encode(document);
     if (const auto made = makeDirectory(m_lock->folder()); !made)
-        return made;
+        return std::unexpected(made.error());
     // A folder that did not exist when this process started is taken as it is created; one
     // that another instance took meanwhile is not written.
     if (m_lock->take() == DataFolderLock::State::busy) {
@@ -88,11 +105,12 @@ std::expected<void, RepositoryError> LocalRepository::save(const DayDocument& do
             QStringLiteral("无法写入数据文件 %1：另一个栖页正在使用这个数据文件夹")
                 .arg(m_fileURL)));
     }
-    if (const auto written = AtomicFile::write(m_fileURL, bytes); !written) {
+    FileIdentity identity;
+    if (const auto written = AtomicFile::write(m_fileURL, bytes, &identity); !written) {
         return std::unexpected(RepositoryError::platform(
             QStringLiteral("无法写入数据文件 %1：%2").arg(m_fileURL, written.error())));
     }
-    return {};
+    return identity;
 }
 
 std::expected<void, RepositoryError> LocalRepository::validate(const DayDocument& document) {

@@ -2,6 +2,7 @@
 
 #include "storage/DataFolderLock.h"
 #include "storage/DayDocument.h"
+#include "storage/FileIdentity.h"
 #include "storage/RepositoryError.h"
 
 #include <QString>
@@ -9,6 +10,13 @@
 #include <memory>
 
 namespace kelmo {
+
+// A document as read from the file, with the identity of the file it was read from (for a
+// missing file, the identity of nothing there).
+struct StoredDocument {
+    DayDocument document;
+    FileIdentity identity;
+};
 
 // Reads and rewrites "data.json" in one directory. Keeps no cache and no open file; once it has
 // written, it holds the directory's lock (DataFolderLock) so that no other process writes there.
@@ -22,10 +30,16 @@ public:
     // A missing file gives the empty document; anything else that is wrong is an error and
     // the file is left as it was.
     std::expected<DayDocument, RepositoryError> load() const;
+    // The same, telling which file the document came from.
+    std::expected<StoredDocument, RepositoryError> loadWithIdentity() const;
     // Validates, encodes, creates the directory if needed and replaces the file atomically.
     // Refuses to write into a directory that another process holds. On failure the previous
     // file is left exactly as it was.
     std::expected<void, RepositoryError> save(const DayDocument& document) const;
+    // save() for a document whose items are known to be valid and unique (checked one by one
+    // as they changed): the whole document is not validated again. Gives the identity of the
+    // new file.
+    std::expected<FileIdentity, RepositoryError> write(const DayDocument& document) const;
 
     static std::expected<void, RepositoryError> validate(const DayDocument& document);
 

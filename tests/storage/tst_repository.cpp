@@ -1,5 +1,6 @@
 #include "storage/DocumentCodec.h"
 #include "storage/LocalRepository.h"
+#include "support/FileSizeLimit.h"
 #include "support/StorageFixtures.h"
 
 #include <QDir>
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace kelmo;
@@ -33,23 +32,6 @@ QStringList entries(const QString& directory) {
     return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                      QDir::NoDotAndDotDot);
 }
-
-// Limits the size of any file this process writes, so that a write stops short as on a full
-// disk. Restored when it goes out of scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
 
 } // namespace
 
@@ -401,7 +383,7 @@ private Q_SLOTS:
         const QByteArray previous = readFile(dataPath());
         const DayDocument bigger = testing::variedDocument(200);
         {
-            const FileSizeLimit limit(8192);
+            const testing::FileSizeLimit limit(8192);
             const auto saved = repository.save(bigger);
             QVERIFY(!saved);
             QVERIFY2(saved.error().errorDescription().startsWith("无法写入数据文件 " + dataPath() +
