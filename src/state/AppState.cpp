@@ -5,7 +5,9 @@
 #include "state/DataDirectory.h"
 #include "state/StateMessages.h"
 #include "state/notifications/LocalNotificationService.h"
+#include "state/store/DocumentStore.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace kelmo {
@@ -38,16 +40,25 @@ AppState::AppState(AppServices services, QObject* parent)
     if (m_services.preload && m_services.preload->directory() == m_directory)
         preloaded = m_services.preload->take();
     m_services.preload.reset();
-    if (auto loaded = preloaded ? std::move(*preloaded) : repository.load()) {
+    auto loaded = preloaded ? std::move(*preloaded) : repository.loadWithIdentity();
+    std::optional<DocumentWriter> writer;
+    if (loaded) {
         m_repository = std::move(repository);
-        setDocument(std::move(*loaded));
+        setDocument(IndexedDocument(loaded->document));
+        writer = DocumentWriter::readable(m_directory, std::move(*loaded));
     } else {
-        // The file stays exactly as it is and nothing is written for the rest of the run, so
+        // The file stays exactly as it is and nothing is written until it loads again, so
         // that whatever made it unreadable can still be repaired by hand.
+        const QString reason = loaded.error().errorDescription();
         setCanWrite(false);
-        setError(StateMessages::withReason(StateMessages::loadFailed(),
-                                           loaded.error().errorDescription()));
+        setError(StateMessages::withReason(StateMessages::loadFailed(), reason));
+        writer = DocumentWriter::unreadable(m_directory, reason);
     }
+    m_store = std::make_unique<DocumentStore>(m_directory, std::move(*writer));
+    connect(m_store.get(), &DocumentStore::news, this, &AppState::takeNews);
+    // Quitting waits for the last changes to reach the disk.
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &AppState::waitForWrites);
 
     // The preferences and the reminder record come second: one message at a time, and an
     // unreadable data file matters most.
@@ -72,13 +83,21 @@ AppState::AppState(AppServices services, QObject* parent)
     }
 }
 
-AppState::~AppState() = default;
+AppState::~AppState() {
+    // The store's end waits for the writes under way; their news has nowhere to go.
+    m_store->disconnect(this);
+    m_store.reset();
+}
+
+void AppState::waitForWrites() {
+    m_store->waitForWrites();
+}
 
 void AppState::announce() {
     Q_EMIT aboutToChange();
 }
 
-void AppState::setDocument(DayDocument document) {
+void AppState::setDocument(IndexedDocument document) {
     announce();
     m_document = std::move(document);
 }

@@ -5,6 +5,7 @@
 #include "model/DayItem.h"
 #include "state/AppSection.h"
 #include "state/AppServices.h"
+#include "state/store/IndexedDocument.h"
 #include "storage/DayDocument.h"
 #include "storage/LocalRepository.h"
 
@@ -18,9 +19,17 @@ class QTimer;
 
 namespace kelmo {
 
+class DocumentStore;
+struct DocumentEdit;
+struct StoreNews;
+
 // The one observable state of the application. Every write of an observable property first
 // emits aboutToChange() and then stores the value, with no equality test; views re-read the
 // state after the signal. Lives on the UI thread.
+//
+// A change shows at once; the data file is written behind it on a thread of the store's, and
+// what becomes of the write (or of the file, when someone else changes it) comes back here.
+// A write that fails sets `error` and brings back what the file holds.
 class AppState : public QObject {
     Q_OBJECT
 
@@ -29,7 +38,7 @@ public:
     ~AppState() override;
 
     // Observable properties.
-    const DayDocument& document() const { return m_document; }
+    const DayDocument& document() const { return m_document.document(); }
     const std::optional<QString>& error() const { return m_error; }
     void setError(std::optional<QString> error);
     const std::optional<QString>& feedback() const { return m_feedback; }
@@ -58,7 +67,7 @@ public:
     void setStartsAtLogin(bool on);
 
     // Derived: document().items in stored order.
-    const QList<DayItem>& items() const { return m_document.items; }
+    const QList<DayItem>& items() const { return m_document.document().items; }
 
     // Not observable.
     const QString& directory() const { return m_directory; }
@@ -73,6 +82,7 @@ public:
     // Editing.
     void newItem(ItemKind kind, std::optional<Day> date = std::nullopt);
     void edit(const DayItem& item);
+    // True when the item is valid and taken: it shows at once and is written behind.
     bool save(const DayItem& item);
     void remove(const DayItem& item);
     void toggleImportant(const DayItem& item);
@@ -99,6 +109,10 @@ public:
     // keeps its draft); then reminderOpened() asks the shell to bring the window forward.
     void openReminder(const NotificationRequest& request);
 
+    // Blocks until every change made so far is written (or has failed) and its outcome has
+    // reached the state. For quitting, and for tests that read the file.
+    void waitForWrites();
+
 Q_SIGNALS:
     // Sent before every write of an observable property, and by refreshDay().
     void aboutToChange();
@@ -107,7 +121,15 @@ Q_SIGNALS:
 
 private:
     void announce();
-    void setDocument(DayDocument document);
+    void setDocument(IndexedDocument document);
+    // Applies a validated edit to what is shown and hands it to the store.
+    qint64 submit(DocumentEdit edit);
+    // The copy of `item` that save() stores: title trimmed, `updatedAt` now; or nothing, with
+    // the failure in `error`, when it is not valid.
+    std::optional<DayItem> prepared(const DayItem& item);
+    void takeNews(const StoreNews& news);
+    void withdrawFeedbackOf(const QList<DocumentEdit>& edits);
+    void bringBackEditorOf(const QList<DocumentEdit>& edits);
     void setFeedback(std::optional<QString> feedback);
     void setEditing(std::optional<DayItem> item);
     void setMonth(Day month);
@@ -118,7 +140,7 @@ private:
 
     AppServices m_services;
 
-    DayDocument m_document;
+    IndexedDocument m_document;
     std::optional<QString> m_error;
     std::optional<QString> m_feedback;
     std::optional<DayItem> m_editing;
@@ -134,8 +156,11 @@ private:
     bool m_startsAtLogin = false;
 
     QTimer* m_feedbackTask = nullptr;
+    // The edit whose outcome the feedback text announces, if it does.
+    qint64 m_feedbackEdit = 0;
     std::optional<LocalRepository> m_repository;
     QString m_directory;
+    std::unique_ptr<DocumentStore> m_store;
 };
 
 } // namespace kelmo

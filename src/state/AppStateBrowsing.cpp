@@ -67,7 +67,7 @@ QList<DayItem> AppState::visibleItems() const {
     };
 
     QList<DayItem> visible;
-    for (const DayItem& item : m_document.items) {
+    for (const DayItem& item : items()) {
         if (search.matches(item) && inSection(item))
             visible.append(item);
     }

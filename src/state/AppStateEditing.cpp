@@ -1,6 +1,7 @@
 #include "model/DayLogic.h"
 #include "state/AppState.h"
 #include "state/StateMessages.h"
+#include "state/store/DocumentStore.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -35,35 +36,36 @@ void AppState::edit(const DayItem& item) {
     setShowingEditor(true);
 }
 
-bool AppState::save(const DayItem& item) {
-    if (!writable())
-        return false;
-
+std::optional<DayItem> AppState::prepared(const DayItem& item) {
     DayItem copy = item;
     copy.title = DayLogic::trimmed(copy.title);
     // The document holds what the file will: no lead time where it does not count.
     copy.remindAhead = effectiveRemindAhead(copy);
     copy.updatedAt = nowTimestamp();
+    if (const auto valid = DayLogic::validate(copy, calendar()); !valid) {
+        setError(StateMessages::withReason(StateMessages::saveFailed(),
+                                           DayLogic::errorDescription(valid.error())));
+        return std::nullopt;
+    }
+    return copy;
+}
 
-    const auto fail = [this](const QString& reason) {
-        setError(StateMessages::withReason(StateMessages::saveFailed(), reason));
+qint64 AppState::submit(DocumentEdit edit) {
+    announce();
+    m_document.apply(edit);
+    return m_store->submit(std::move(edit));
+}
+
+bool AppState::save(const DayItem& item) {
+    if (!writable())
         return false;
-    };
-    if (const auto valid = DayLogic::validate(copy, calendar()); !valid)
-        return fail(DayLogic::errorDescription(valid.error()));
-
-    DayDocument next{m_document.schema, m_document.items};
-    const auto existing = std::find_if(next.items.begin(), next.items.end(),
-                                       [&](const DayItem& other) { return other.id == copy.id; });
-    if (existing != next.items.end())
-        *existing = std::move(copy);
-    else
-        next.items.append(std::move(copy));
-
-    if (const auto written = m_repository->save(next); !written)
-        return fail(written.error().errorDescription());
-
-    setDocument(std::move(next));
+    std::optional<DayItem> copy = prepared(item);
+    if (!copy)
+        return false;
+    DocumentEdit edit = DocumentEdit::upsert({std::move(*copy)});
+    // The editor closes as soon as its item is taken; should the write fail, it comes back.
+    edit.fromEditor = m_showingEditor;
+    submit(std::move(edit));
     scheduleNotifications();
     return true;
 }
@@ -71,39 +73,128 @@ bool AppState::save(const DayItem& item) {
 void AppState::remove(const DayItem& item) {
     if (!writable())
         return;
-
-    // `item` may be an element of the document's own list, which setDocument() frees.
+    // `item` may be an element of the document's own list, which the edit changes.
     const QUuid id = item.id;
-    DayDocument next{m_document.schema, m_document.items};
-    next.items.removeIf([&](const DayItem& other) { return other.id == id; });
-
-    if (const auto written = m_repository->save(next); !written) {
-        setError(StateMessages::withReason(StateMessages::removeFailed(),
-                                           written.error().errorDescription()));
-        return;
-    }
-    setDocument(std::move(next));
+    const qint64 edit = submit(DocumentEdit::remove(id));
     m_services.notificationCenter->removePendingNotificationRequests({uuidText(id)});
     notify(StateMessages::removed());
+    m_feedbackEdit = edit;
 }
 
 void AppState::toggleImportant(const DayItem& item) {
-    DayItem copy = item;
-    copy.important = !copy.important;
-    save(copy);
+    if (!writable())
+        return;
+    DayItem changed = item;
+    changed.important = !changed.important;
+    std::optional<DayItem> copy = prepared(changed);
+    if (!copy)
+        return;
+    // Only the mark (and the time of the change) is set on the stored item, so that a change
+    // made elsewhere to its other fields is kept. An item no longer stored is stored whole,
+    // as a save would.
+    if (m_document.position(copy->id) < 0)
+        submit(DocumentEdit::upsert({*copy}));
+    else
+        submit(DocumentEdit::setImportant(copy->id, copy->important, copy->updatedAt));
+    scheduleNotifications();
 }
 
 void AppState::toggleCompleted(const DayItem& item) {
-    if (item.kind != ItemKind::task)
+    if (item.kind != ItemKind::task || !writable())
         return;
-    DayItem copy = item;
-    if (copy.isCompleted())
-        copy.completedAt.reset();
+    DayItem changed = item;
+    if (changed.isCompleted())
+        changed.completedAt.reset();
     else
-        copy.completedAt = nowTimestamp();
-    if (!save(copy))
+        changed.completedAt = nowTimestamp();
+    std::optional<DayItem> copy = prepared(changed);
+    if (!copy)
         return;
-    notify(copy.isCompleted() ? StateMessages::taskCompleted() : StateMessages::taskReopened());
+    const qint64 edit =
+        m_document.position(copy->id) < 0
+            ? submit(DocumentEdit::upsert({*copy}))
+            : submit(DocumentEdit::setCompleted(copy->id, copy->completedAt, copy->updatedAt));
+    scheduleNotifications();
+    notify(copy->isCompleted() ? StateMessages::taskCompleted() : StateMessages::taskReopened());
+    m_feedbackEdit = edit;
+}
+
+void AppState::takeNews(const StoreNews& news) {
+    const DiskReport& report = news.report;
+    if (news.document) {
+        setDocument(*news.document);
+        scheduleNotifications();
+    }
+
+    switch (report.file) {
+    case DiskReport::File::unchanged:
+        break;
+    case DiskReport::File::changedOutside:
+        notify(report.writableAgain ? StateMessages::dataFileReadableAgain()
+                                    : StateMessages::outsideChangesLoaded());
+        break;
+    case DiskReport::File::removed:
+        notify(StateMessages::dataFileRemoved());
+        break;
+    case DiskReport::File::recreated:
+        notify(StateMessages::dataFileRecreated());
+        break;
+    case DiskReport::File::unreadable:
+        // As at start-up: the file is kept as it is and nothing is written until it loads.
+        m_repository.reset();
+        setCanWrite(false);
+        setError(StateMessages::withReason(StateMessages::loadFailed(), report.reason));
+        break;
+    }
+    if (report.writableAgain) {
+        m_repository = LocalRepository(m_directory);
+        setCanWrite(true);
+    }
+
+    switch (report.batch) {
+    case DiskReport::Batch::none:
+    case DiskReport::Batch::written:
+        break;
+    case DiskReport::Batch::dropped:
+        // The file no longer loads: the alert above says so.
+        withdrawFeedbackOf(news.settled);
+        bringBackEditorOf(news.settled);
+        break;
+    case DiskReport::Batch::failed: {
+        withdrawFeedbackOf(news.settled);
+        const bool onlyRemovals =
+            std::all_of(news.settled.begin(), news.settled.end(), [](const DocumentEdit& edit) {
+                return edit.kind == DocumentEdit::Kind::remove;
+            });
+        setError(StateMessages::withReason(onlyRemovals ? StateMessages::removeFailed()
+                                                        : StateMessages::saveFailed(),
+                                           report.reason));
+        bringBackEditorOf(news.settled);
+        break;
+    }
+    }
+}
+
+void AppState::bringBackEditorOf(const QList<DocumentEdit>& edits) {
+    // The user's text is not lost with the write: the editor comes back with it, unless
+    // another one is open by now.
+    const auto fromEditor = std::find_if(edits.rbegin(), edits.rend(),
+                                         [](const DocumentEdit& edit) { return edit.fromEditor; });
+    if (fromEditor != edits.rend() && !m_showingEditor)
+        edit(fromEditor->items.first());
+}
+
+void AppState::withdrawFeedbackOf(const QList<DocumentEdit>& edits) {
+    if (m_feedbackEdit == 0 || !m_feedback)
+        return;
+    const bool announcesOne = std::any_of(edits.begin(), edits.end(), [this](const auto& edit) {
+        return edit.sequence == m_feedbackEdit;
+    });
+    if (!announcesOne)
+        return;
+    m_feedbackTask->stop();
+    m_feedbackEdit = 0;
+    setFeedback(std::nullopt);
 }
 
 void AppState::notify(const QString& message) {
@@ -116,6 +207,7 @@ void AppState::notify(const QString& message) {
     // Stopping cancels the pending clearing, so an older message's timer never clears a newer
     // message; each message then stays for the full period after its own call.
     m_feedbackTask->stop();
+    m_feedbackEdit = 0;
     setFeedback(message);
     m_feedbackTask->start(kFeedbackMilliseconds);
 }

@@ -41,7 +41,7 @@ void AppState::scheduleNotifications() {
     const Day today = Day::fromInstant(present, cal);
 
     QList<DayItem> candidates;
-    for (const DayItem& item : m_document.items) {
+    for (const DayItem& item : items()) {
         if (ReminderPlan::wantsReminder(item))
             candidates.append(item);
     }

@@ -10,8 +10,9 @@ std::shared_ptr<DocumentPreload> DocumentPreload::start(const QString& directory
     std::shared_ptr<DocumentPreload> preload(new DocumentPreload(directory));
     // The worker gets its own copy of the path: QString's sharing is thread-safe, but the
     // object it came from may change hands.
-    preload->m_result = std::async(
-        std::launch::async, [path = QString(directory)] { return LocalRepository(path).load(); });
+    preload->m_result = std::async(std::launch::async, [path = QString(directory)] {
+        return LocalRepository(path).loadWithIdentity();
+    });
     return preload;
 }
 

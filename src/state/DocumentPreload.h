@@ -1,7 +1,6 @@
 #pragma once
 
-#include "storage/DayDocument.h"
-#include "storage/RepositoryError.h"
+#include "storage/LocalRepository.h"
 
 #include <QString>
 #include <expected>
@@ -17,7 +16,7 @@ namespace kelmo {
 // when it opens the same directory; otherwise it reads the file itself.
 class DocumentPreload {
 public:
-    using Result = std::expected<DayDocument, RepositoryError>;
+    using Result = std::expected<StoredDocument, RepositoryError>;
 
     static std::shared_ptr<DocumentPreload> start(const QString& directory);
     // A preload whose result is already at hand.

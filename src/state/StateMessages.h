@@ -29,6 +29,19 @@ inline QString taskCompleted() {
 inline QString taskReopened() {
     return QStringLiteral("已恢复为待办");
 }
+// The data file, when someone else changed it.
+inline QString outsideChangesLoaded() {
+    return QStringLiteral("已载入在别处所做的更改");
+}
+inline QString dataFileRemoved() {
+    return QStringLiteral("数据文件已在别处删除，下次更改时会重新创建");
+}
+inline QString dataFileRecreated() {
+    return QStringLiteral("已重新创建数据文件");
+}
+inline QString dataFileReadableAgain() {
+    return QStringLiteral("数据文件已恢复，可以继续编辑");
+}
 inline QString permissionFailed() {
     return QStringLiteral("通知权限未开启：");
 }

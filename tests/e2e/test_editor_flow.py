@@ -1,108 +1,28 @@
 """The item editor in the running application: create, edit, complete and delete items through
 the window, as a user would (keyboard and pointer, Chinese text included), and check
 "data.json" after each step. Also: the reminder reaches the notification service once
-notifications are on, and a failed save keeps the sheet open behind the alert.
+notifications are on, and a data file that stops loading keeps the open sheet and its text.
 
 Run under the end-to-end driver:
     ../shared/e2e/run-harness.sh BUILD/src/app/kelmo tests/e2e/test_editor_flow.py
 """
-import datetime
-import json
 import os
-import pathlib
 import re
 import shutil
-import subprocess
 import time
 
 import pytest
 
 import atspi_helpers as h
+from kelmo_session import Kelmo, private_environment, private_folders
 
-APP_ID = "org.kelmo.Kelmo"
 DATE_TEXT = re.compile(r"^(\d+)年(\d+)月(\d+)日$")
-
-
-# ---------------------------------------------------------------- the application under test
-class Kelmo:
-    """One running instance on private data, preferences, state and runtime folders."""
-
-    def __init__(self, app, folders):
-        self.app = app
-        self.acc = app.acc
-        self.folders = folders
-        self.main = h.window(self.acc, "栖页", role="frame")
-
-    # ---- files
-    @property
-    def data_file(self):
-        return self.folders["data"] / "data.json"
-
-    def items(self):
-        with open(self.data_file, encoding="utf-8") as f:
-            return json.load(f)["items"]
-
-    def wait_items(self, predicate, what):
-        """Polls data.json until predicate(items) holds; returns the items."""
-        def probe():
-            try:
-                items = self.items()
-            except (OSError, ValueError):
-                return None
-            return items if predicate(items) else None
-        return h.wait_for(probe, what=f"data.json: {what}")
-
-    def pending_reminders(self):
-        path = self.folders["state"] / APP_ID / "notifications.json"
-        try:
-            with open(path, encoding="utf-8") as f:
-                return json.load(f).get("pending", [])
-        except (OSError, ValueError):
-            return []
-
-    # ---- windows
-    def other_window_with(self, role, name):
-        """A showing top-level window other than the main one that holds such a widget."""
-        for i in range(self.acc.childCount):
-            w = self.acc.getChildAtIndex(i)
-            if w is not None and w.getRoleName() != "frame" and h.is_showing(w) \
-                    and h.find_all(w, role, name):
-                return w
-        return None
-
-    def focus_main(self):
-        h.activate(self.main)
-
-    def sheet(self):
-        return h.window(self.acc, "栖页", role="dialog")
-
-    def sheet_field(self, sheet):
-        return h.find(sheet, "text", "事项名称")
-
-    def in_section(self, title):
-        h.click(h.find(self.main, "push button", title))
-        h.wait_for(lambda: h.find_all(self.main, "label", title), what=f"section {title}")
-
-
-def _private_folders(root):
-    folders = {name: root / name for name in ("data", "state", "config", "runtime")}
-    for path in folders.values():
-        path.mkdir()
-    os.chmod(folders["runtime"], 0o700)
-    return folders
 
 
 @pytest.fixture(scope="module")
 def kelmo(tmp_path_factory, notification_server):
-    folders = _private_folders(tmp_path_factory.mktemp("kelmo"))
-    env = {
-        "KELMO_DATA_DIR": str(folders["data"]),
-        "XDG_STATE_HOME": str(folders["state"]),
-        "XDG_CONFIG_HOME": str(folders["config"]),
-        # A runtime folder of its own: the instance lock lives there.
-        "XDG_RUNTIME_DIR": str(folders["runtime"]),
-    }
-    with h.App(env=env) as app:
+    folders = private_folders(tmp_path_factory.mktemp("kelmo"))
+    with h.App(env=private_environment(folders)) as app:
         session = Kelmo(app, folders)
         session.focus_main()
         yield session
@@ -301,7 +221,7 @@ def test_complete_then_delete_through_the_row(kelmo):
     assert [i["title"] for i in items] == ["外婆"]
 
 
-def test_failed_save_keeps_the_sheet_open_behind_the_alert(kelmo):
+def test_data_file_that_stops_loading_keeps_the_sheet_and_its_text(kelmo):
     kelmo.focus_main()
     before = kelmo.data_file.read_bytes()
     kelmo.in_section("小事")
@@ -311,27 +231,37 @@ def test_failed_save_keeps_the_sheet_open_behind_the_alert(kelmo):
     title = kelmo.sheet_field(sheet)
     h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
                what="focus in the title field")
-    h.type_text("写不进去")
-    h.wait_text(title, "写不进去")
+    h.type_text("先写下来")
+    h.wait_text(title, "先写下来")
 
-    # A folder where the data file belongs makes the next write fail for real.
+    # A folder where the data file belongs: the file no longer loads, so nothing is written
+    # until it does; the sheet and its text stay.
     kelmo.data_file.unlink()
     kelmo.data_file.mkdir()
     try:
-        h.key("Return")
         alert = h.window(kelmo.acc, "未能完成操作")
         text = " ".join(a.name for a in h.find_all(alert, "label"))
-        assert "保存未完成，原记录已保留。" in text, text
-        _shot("editor-failed-save.png")
+        assert "本地数据未能读取，原文件已保留。" in text, text
+        _shot("editor-data-file-unreadable.png")
         h.click(h.find(alert, "push button", "知道了"))
         h.wait_gone(alert)
         assert h.is_showing(sheet)
-        h.wait_text(kelmo.sheet_field(sheet), "写不进去")
-        h.click(h.find(sheet, "push button", "取消"))
-        h.wait_gone(sheet)
+        h.wait_text(kelmo.sheet_field(sheet), "先写下来")
+        save = h.find(sheet, "push button", "保存")
+        h.wait_for(lambda: not save.getState().contains(h.pyatspi.STATE_ENABLED),
+                   what="saving disabled")
     finally:
         shutil.rmtree(kelmo.data_file)
         kelmo.data_file.write_bytes(before)
+
+    # Back in place: saving works again, and the text goes into the file.
+    h.wait_for(lambda: save.getState().contains(h.pyatspi.STATE_ENABLED),
+               what="saving enabled again")
+    h.focus(kelmo.sheet_field(sheet))
+    h.key("Return")
+    h.wait_gone(sheet)
+    kelmo.wait_items(lambda items: any(i["title"] == "先写下来" for i in items),
+                     "the draft saved")
 
 
 def test_settings_window_follows_the_state_and_stores_the_appearance(kelmo):

@@ -143,7 +143,7 @@ private:
         QCOMPARE(entries(fixture.dataDirectory), QStringList{QStringLiteral("data.json")});
     }
 
-    // Runs `operation` on the first item.
+    // Runs `operation` on the first item and waits for its write.
     static void run(AppState& state, Operation operation) {
         const DayItem first = state.items().first();
         switch (operation) {
@@ -163,6 +163,7 @@ private:
             state.toggleCompleted(first);
             break;
         }
+        state.waitForWrites();
     }
 
 private Q_SLOTS:
@@ -258,7 +259,9 @@ private Q_SLOTS:
         QVERIFY(state.canWrite());
         QCOMPARE(state.document(), document);
 
-        QVERIFY(!state.save(makeItem(ItemKind::task, QStringLiteral("新的一件小事"))));
+        // Taken at once; the write behind it fails and takes it back.
+        QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("新的一件小事"))));
+        state.waitForWrites();
         QVERIFY(state.error() &&
                 state.error()->startsWith(StateMessages::saveFailed() + QLatin1Char('\n')));
         QCOMPARE(state.document(), document);
@@ -348,6 +351,7 @@ private Q_SLOTS:
         changed.title = QStringLiteral("交房租和水电费");
         QVERIFY(state.save(changed));
         state.remove(state.items().last());
+        state.waitForWrites();
         QVERIFY2(!state.error(), qPrintable(state.error().value_or(QString())));
         QCOMPARE(state.items().size(), 2);
 
@@ -380,6 +384,7 @@ private Q_SLOTS:
         QVERIFY(state.canWrite());
         state.toggleImportant(state.items().first());
         state.remove(state.items().last());
+        state.waitForWrites();
         QVERIFY2(!state.error(), qPrintable(state.error().value_or(QString())));
         QCOMPARE(modeOf(fixture.dataFile()), mode_t(mode));
         QCOMPARE(LocalRepository(fixture.dataDirectory).load().value(), state.document());

@@ -202,6 +202,8 @@ private Q_SLOTS:
         const DayDocument loaded = state.document();
         const DayItem added = makeItem(ItemKind::task, QStringLiteral("新的一件"));
         QVERIFY2(state.save(added), qPrintable(state.error().value_or(QString())));
+        state.waitForWrites();
+        QVERIFY2(!state.error(), qPrintable(state.error().value_or(QString())));
         AppState again(fixture.services());
         QVERIFY2(again.canWrite(), qPrintable(again.error().value_or(QString())));
         QCOMPARE(again.items().size(), loaded.items.size() + 1);

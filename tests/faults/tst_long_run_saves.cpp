@@ -47,6 +47,7 @@ private Q_SLOTS:
                 state.remove(items.first());
                 break;
             }
+            state.waitForWrites();
             QVERIFY2(!state.error(), qPrintable(state.error().value_or(QString())));
             const auto stored = repository.load();
             QVERIFY2(stored, qPrintable(stored.error().errorDescription()));

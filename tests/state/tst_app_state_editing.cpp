@@ -1,4 +1,5 @@
 #include "state/AppState.h"
+#include "support/FileSizeLimit.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
 
@@ -29,7 +30,9 @@ DayDocument threeTasks() {
     return document;
 }
 
-DayDocument loadFile(const StateFixture& fixture) {
+// What the file holds once the state's changes have been written.
+DayDocument written(AppState& state, const StateFixture& fixture) {
+    state.waitForWrites();
     return LocalRepository(fixture.dataDirectory).load().value_or(DayDocument{-1, {}});
 }
 
@@ -37,11 +40,6 @@ Timestamp nowOf(const StateFixture& fixture) {
     return timestampFromDateTime(fixture.clock->moment);
 }
 
-// Puts a directory where the data file should be, so that the next write fails for real.
-void blockDataFile(const StateFixture& fixture) {
-    QFile::remove(fixture.dataFile());
-    QVERIFY(QDir().mkpath(fixture.dataFile()));
-}
 } // namespace
 
 class AppStateEditingTest : public QObject {
@@ -97,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(stored.createdAt, created);
         QCOMPARE(stored.updatedAt, nowOf(fixture));
         QVERIFY(stored.updatedAt > item.updatedAt);
-        QCOMPARE(loadFile(fixture).items, state.items());
+        QCOMPARE(written(state, fixture).items, state.items());
         QVERIFY(!state.feedback());
     }
 
@@ -113,7 +111,7 @@ private Q_SLOTS:
         second.title = QStringLiteral("二（改）");
         QVERIFY(state.save(second));
         QCOMPARE(titles(state.items()), (QList<QString>{"一", "二（改）", "三", "四"}));
-        QCOMPARE(loadFile(fixture).items, state.items());
+        QCOMPARE(written(state, fixture).items, state.items());
     }
 
     void subscribersSeeTheOldDocumentAtTheAnnouncement() {
@@ -131,7 +129,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("blocker");
         QTest::addColumn<QString>("reason"); // empty: the platform's text, only required
         QTest::newRow("invalid item") << QString() << QStringLiteral("标题不能为空");
-        QTest::newRow("directory at the data file") << QStringLiteral("directory") << QString();
+        QTest::newRow("disk refusing bytes") << QStringLiteral("refused") << QString();
         QTest::newRow("file at the data directory") << QStringLiteral("file") << QString();
     }
     void failedSaveKeepsDocumentAndFile() {
@@ -147,17 +145,25 @@ private Q_SLOTS:
         }
         AppState state(fixture.services());
         QVERIFY(state.canWrite());
-        if (blocker == QLatin1String("directory"))
-            blockDataFile(fixture);
         const DayDocument before = state.document();
+        const QByteArray bytes = fixture.fileBytes();
 
-        const QString title = reason.isEmpty() ? QStringLiteral("新的") : QStringLiteral(" \n ");
-        QVERIFY(!state.save(makeItem(ItemKind::task, title)));
+        const bool valid = reason.isEmpty();
+        const QString title = valid ? QStringLiteral("新的") : QStringLiteral(" \n ");
+        {
+            std::optional<testing::FileSizeLimit> refused;
+            if (blocker == QLatin1String("refused"))
+                refused.emplace(0);
+            // A valid item is taken and shown at once; the failed write takes it back.
+            QCOMPARE(state.save(makeItem(ItemKind::task, title)), valid);
+            QCOMPARE(state.items().size(), before.items.size() + (valid ? 1 : 0));
+            state.waitForWrites();
+        }
         QCOMPARE(state.document(), before);
         QVERIFY(state.error());
         QVERIFY2(state.error()->startsWith(kSaveFailed), qPrintable(*state.error()));
         const QString description = state.error()->mid(kSaveFailed.size());
-        if (reason.isEmpty())
+        if (valid)
             QVERIFY(!description.isEmpty());
         else
             QCOMPARE(description, reason);
@@ -166,8 +172,8 @@ private Q_SLOTS:
             QFile file(fixture.dataDirectory);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("not a directory"));
-        } else if (blocker.isEmpty()) {
-            QCOMPARE(loadFile(fixture), before);
+        } else {
+            QCOMPARE(fixture.fileBytes(), bytes);
         }
     }
 
@@ -190,7 +196,7 @@ private Q_SLOTS:
 
         state.remove(second);
         QCOMPARE(titles(state.items()), (QList<QString>{"一", "三"}));
-        QCOMPARE(loadFile(fixture).items, state.items());
+        QCOMPARE(written(state, fixture).items, state.items());
         QCOMPARE(fixture.center->calls,
                  QStringList{QStringLiteral("remove:") + uuidText(second.id)});
         QCOMPARE(state.feedback(), QStringLiteral("已删除"));
@@ -200,11 +206,13 @@ private Q_SLOTS:
         StateFixture fixture;
         fixture.store(threeTasks());
         AppState state(fixture.services());
-        QFile::remove(fixture.dataFile());
+        state.waitForWrites();
+        const FileIdentity before = FileIdentity::of(fixture.dataFile());
 
         state.remove(makeItem(ItemKind::task, QStringLiteral("不存在")));
         QCOMPARE(state.items().size(), 3);
-        QCOMPARE(loadFile(fixture).items, state.items());
+        QCOMPARE(written(state, fixture).items, state.items());
+        QVERIFY(!FileIdentity::of(fixture.dataFile()).sameFileAs(before));
         QCOMPARE(state.feedback(), QStringLiteral("已删除"));
     }
 
@@ -212,16 +220,26 @@ private Q_SLOTS:
         StateFixture fixture;
         fixture.store(threeTasks());
         AppState state(fixture.services());
-        blockDataFile(fixture);
         fixture.center->forgetCalls();
         const DayDocument before = state.document();
+        const QByteArray bytes = fixture.fileBytes();
+        const DayItem first = before.items.first();
 
-        state.remove(before.items.first());
+        {
+            const testing::FileSizeLimit refused(0);
+            state.remove(first);
+            QCOMPARE(state.items().size(), 2);
+            QCOMPARE(state.feedback(), QStringLiteral("已删除"));
+            state.waitForWrites();
+        }
         QCOMPARE(state.document(), before);
+        QCOMPARE(fixture.fileBytes(), bytes);
         QVERIFY(state.error() && state.error()->startsWith(kRemoveFailed));
         QVERIFY(state.error()->size() > kRemoveFailed.size());
+        // The confirmation goes with the removal it announced.
         QVERIFY(!state.feedback());
-        QVERIFY(fixture.center->calls.isEmpty());
+        QCOMPARE(fixture.center->calls,
+                 QStringList{QStringLiteral("remove:") + uuidText(first.id)});
     }
 
     void toggleImportantGoesThroughSave() {
@@ -233,7 +251,7 @@ private Q_SLOTS:
         state.toggleImportant(first);
         QVERIFY(state.items().first().important);
         QCOMPARE(state.items().first().updatedAt, nowOf(fixture));
-        QVERIFY(loadFile(fixture).items.first().important);
+        QVERIFY(written(state, fixture).items.first().important);
         QVERIFY(!state.feedback());
     }
 
@@ -275,8 +293,12 @@ private Q_SLOTS:
         StateFixture fixture;
         fixture.store(threeTasks());
         AppState state(fixture.services());
-        blockDataFile(fixture);
-        state.toggleCompleted(state.items().first());
+        {
+            const testing::FileSizeLimit refused(0);
+            state.toggleCompleted(state.items().first());
+            QVERIFY(state.items().first().isCompleted());
+            state.waitForWrites();
+        }
         QVERIFY(!state.feedback());
         QVERIFY(state.error() && state.error()->startsWith(kSaveFailed));
         QVERIFY(!state.items().first().isCompleted());

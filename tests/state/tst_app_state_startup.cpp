@@ -160,7 +160,7 @@ private Q_SLOTS:
         AppServices services = fixture.services();
         services.preload = DocumentPreload::finished(
             sameDirectory ? fixture.dataDirectory : fixture.dataDirectory + QStringLiteral("-别处"),
-            oneTaskDocument(QStringLiteral("预读的数据")));
+            StoredDocument{oneTaskDocument(QStringLiteral("预读的数据")), FileIdentity()});
 
         AppState first(services);
         QCOMPARE(first.items().first().title, expectedTitle);

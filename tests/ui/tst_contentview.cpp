@@ -1,4 +1,5 @@
 #include "state/AppState.h"
+#include "support/FileSizeLimit.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
 #include "ui/editor/ItemEditor.h"
@@ -445,6 +446,58 @@ private Q_SLOTS:
         }
         f.view->alert()->box()->close();
         f.view->sheet()->dialog()->reject();
+    }
+
+    // Someone else changes the file while the sheet is open: every view shows the new
+    // document, and the sheet stays as it is, the user's text in it.
+    void openEditorKeepsItsTextAcrossAReload() {
+        ViewFixture f;
+        f.show();
+        f.state->waitForWrites();
+        f.state->newItem(ItemKind::task);
+        f.settle();
+        QTRY_VERIFY(f.view->sheet()->dialog());
+        QDialog* dialog = f.view->sheet()->dialog();
+        auto* title = dialog->findChild<QLineEdit*>(QStringLiteral("titleField"));
+        QVERIFY(title);
+        title->setText(QStringLiteral("正在写"));
+        QCOMPARE(f.view->topBar()->subtitle()->text(), QStringLiteral("2 件今日安排"));
+
+        DayDocument changed = f.state->document();
+        changed.items << makeItem(ItemKind::task, QStringLiteral("别处加的"), today);
+        QVERIFY(LocalRepository(f.fixture.dataDirectory).save(changed));
+        QTRY_COMPARE(f.state->document(), changed);
+        f.settle();
+        QCOMPARE(f.view->topBar()->subtitle()->text(), QStringLiteral("3 件今日安排"));
+        QCOMPARE(f.view->sheet()->dialog(), dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(title->text(), QStringLiteral("正在写"));
+    }
+
+    void failedWriteBringsTheSheetBackUnderTheAlert() {
+        ViewFixture f;
+        f.show();
+        f.state->newItem(ItemKind::task);
+        f.settle();
+        QTRY_VERIFY(f.view->sheet()->dialog());
+        auto* title =
+            f.view->sheet()->dialog()->findChild<QLineEdit*>(QStringLiteral("titleField"));
+        title->setText(QStringLiteral("写不进去"));
+        {
+            const testing::FileSizeLimit refused(0);
+            QTest::keyClick(title, Qt::Key_Return);
+            QVERIFY(!f.state->showingEditor()); // taken: the sheet closes at once
+            f.state->waitForWrites();
+        }
+        f.settle();
+        QVERIFY(f.state->error());
+        QTRY_VERIFY(f.view->sheet()->dialog() && f.view->alert()->box());
+        QCOMPARE(f.view->alert()->box()->parentWidget(), f.view->sheet()->dialog());
+        auto* again =
+            f.view->sheet()->dialog()->findChild<QLineEdit*>(QStringLiteral("titleField"));
+        QVERIFY(again);
+        QCOMPARE(again->text(), QStringLiteral("写不进去"));
+        QCOMPARE(f.state->items().size(), sampleDocument().items.size());
     }
 
     void oneRefreshPerTurnUpdatesInPlace() {

@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 #include "storage/LocalRepository.h"
+#include "support/FileSizeLimit.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
 #include "ui/editor/DisclosureSection.h"
@@ -104,7 +105,9 @@ struct EditorFixture {
     // Lets the editor's state observer catch up with the state.
     void settle() const { QCoreApplication::processEvents(); }
 
+    // What the file holds once the state's changes have been written.
     DayDocument stored() const {
+        state->waitForWrites();
         return LocalRepository(fixture.dataDirectory).load().value_or(DayDocument{-1, {}});
     }
 
@@ -619,19 +622,33 @@ private Q_SLOTS:
         QCOMPARE(f.closed->count(), 0);
     }
 
-    void failedStoreKeepsTheSheetOpen() {
+    // The editor closes as soon as its item is taken; when the write then fails, the state
+    // brings the editor back with the user's text under the failure.
+    void failedWriteBringsTheEditorBack() {
         EditorFixture f;
         f.openNew(ItemKind::task);
         f.title()->setText(QStringLiteral("写不进去"));
-        // A directory where the data file belongs: the write fails for real.
-        QVERIFY(QDir().mkpath(f.fixture.dataFile()));
-
-        f.editor->save();
-        QCOMPARE(f.closed->count(), 0);
+        f.more()->setExpanded(true);
+        f.note()->setPlainText(QStringLiteral("很长的一段备注"));
+        {
+            const testing::FileSizeLimit refused(0);
+            f.editor->save();
+            QCOMPARE(f.closed->count(), 1);
+            f.state->setShowingEditor(false); // the sheet closes
+            f.state->waitForWrites();
+        }
+        QVERIFY(f.state->items().isEmpty());
         QVERIFY(f.state->error().has_value());
         QVERIFY(f.state->error()->startsWith(QStringLiteral("保存未完成，原记录已保留。\n")));
-        QVERIFY(!f.validationLabel()->isVisible());
-        QCOMPARE(f.editor->draft().title, QStringLiteral("写不进去"));
+        QVERIFY(f.state->showingEditor());
+        QCOMPARE(f.state->editing()->title, QStringLiteral("写不进去"));
+        QCOMPARE(f.state->editing()->note, QStringLiteral("很长的一段备注"));
+
+        f.open(*f.state->editing());
+        QCOMPARE(f.title()->text(), QStringLiteral("写不进去"));
+        QCOMPARE(f.heading(), QStringLiteral("记下一件事"));
+        f.editor->save();
+        QCOMPARE(f.stored().items.value(0).title, QStringLiteral("写不进去"));
     }
 
     // Text made to jam the renderer (a letter with a hundred thousand marks) shows tamed in
@@ -673,6 +690,7 @@ private Q_SLOTS:
         QTest::keyClick(f.title(), Qt::Key(key));
         QCOMPARE(f.closed->count(), 1);
         QCOMPARE(f.state->items().size(), saves ? 1 : 0);
+        f.state->waitForWrites();
         QCOMPARE(QFile::exists(f.fixture.dataFile()), saves);
     }
 

@@ -131,6 +131,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    state.waitForWrites();
+    if (state.error()) {
+        ++failures;
+        std::fprintf(stderr, "last edits: %s\n", qPrintable(*state.error()));
+    }
     const auto stored = state.repository()->load();
     const bool complete = stored && *stored == state.document();
     std::printf("failed edits: %d; file equals the state's document: %s\n", failures,

@@ -1,0 +1,128 @@
+"""Another program changes data.json while the application runs: the window shows the change and
+says so, a change made in the window keeps what the other program wrote, a removed file leaves
+the window as it was until the next change recreates it, and a file that no longer loads is
+never written over.
+
+Run under the end-to-end driver:
+    ../shared/e2e/run-harness.sh BUILD/src/app/kelmo tests/e2e/test_outside_changes.py
+"""
+import json
+import os
+import time
+import uuid
+
+import pytest
+
+import atspi_helpers as h
+from kelmo_session import Kelmo, private_environment, private_folders
+
+
+def task(title):
+    return {"createdAt": 700000000, "id": str(uuid.uuid4()).upper(), "important": False,
+            "kind": "task", "note": "", "remind": False, "title": title,
+            "updatedAt": 700000000}
+
+
+def write_elsewhere(path, items):
+    """Saves as careful programs do: a whole new file renamed over the old one."""
+    temporary = path.with_name(path.name + ".other")
+    temporary.write_text(json.dumps({"items": items, "schema": 1}, ensure_ascii=False,
+                                    indent=2), encoding="utf-8")
+    os.replace(temporary, path)
+
+
+@pytest.fixture(scope="module")
+def kelmo(tmp_path_factory):
+    folders = private_folders(tmp_path_factory.mktemp("kelmo"))
+    write_elsewhere(folders["data"] / "data.json", [task("交房租"), task("买菜")])
+    with h.App(env=private_environment(folders)) as app:
+        session = Kelmo(app, folders)
+        session.focus_main()
+        session.in_section("小事")
+        h.find(session.main, "push button", "完成交房租")
+        yield session
+
+
+def toast(kelmo, text):
+    """Waits for the feedback toast to say `text`."""
+    return h.wait_for(lambda: h.find_all(kelmo.main, None, "提示",
+                                         pred=lambda a: a.description == text),
+                      what=f"the toast saying {text}")
+
+
+def test_change_elsewhere_shows_and_is_said(kelmo):
+    items = kelmo.items()
+    items[0]["title"] = "交房租和水电"
+    items.append(task("取快递"))
+    write_elsewhere(kelmo.data_file, items)
+
+    toast(kelmo, "已载入在别处所做的更改")
+    h.find(kelmo.main, "push button", "完成交房租和水电")
+    h.find(kelmo.main, "push button", "完成取快递")
+    assert not h.find_all(kelmo.main, "push button", "完成交房租")
+
+
+def test_new_item_keeps_what_was_written_elsewhere(kelmo):
+    kelmo.focus_main()
+    h.key("ctrl+n")
+    sheet = kelmo.sheet()
+    title = kelmo.sheet_field(sheet)
+    h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
+               what="focus in the title field")
+    h.type_text("周末爬山")
+    h.wait_text(title, "周末爬山")
+
+    # Changed elsewhere just before the save: the save goes onto what the file holds now.
+    items = kelmo.items()
+    items[1]["title"] = "买菜和水果"
+    items.append(task("还书"))
+    write_elsewhere(kelmo.data_file, items)
+    h.key("Return")
+    h.wait_gone(sheet)
+
+    stored = kelmo.wait_items(lambda items: len(items) == 5, "five items")
+    assert [i["title"] for i in stored] == ["交房租和水电", "买菜和水果", "取快递", "还书",
+                                            "周末爬山"]
+    h.find(kelmo.main, "push button", "完成买菜和水果")
+    h.find(kelmo.main, "push button", "完成还书")
+
+
+def test_removed_file_keeps_the_list_until_the_next_change(kelmo):
+    before = [i["title"] for i in kelmo.items()]
+    kelmo.data_file.unlink()
+
+    toast(kelmo, "数据文件已在别处删除，下次更改时会重新创建")
+    h.find(kelmo.main, "push button", "完成还书")
+    time.sleep(1)  # nothing to wait for: the file must simply not come back on its own
+    assert not kelmo.data_file.exists()
+
+    kelmo.focus_main()
+    h.click(h.find(kelmo.main, "push button", "完成还书"))
+    toast(kelmo, "已重新创建数据文件")
+    stored = kelmo.wait_items(lambda items: any("completedAt" in i for i in items),
+                              "the file recreated with the completed task")
+    assert [i["title"] for i in stored] == before
+
+
+def test_file_that_no_longer_loads_is_left_alone_until_repaired(kelmo):
+    good = kelmo.data_file.read_bytes()
+    half = good[: len(good) // 2]
+    temporary = kelmo.data_file.with_name("data.json.other")
+    temporary.write_bytes(half)
+    os.replace(temporary, kelmo.data_file)
+
+    alert = h.window(kelmo.acc, "未能完成操作")
+    text = " ".join(a.name for a in h.find_all(alert, "label"))
+    assert "本地数据未能读取，原文件已保留。" in text, text
+    h.click(h.find(alert, "push button", "知道了"))
+    h.wait_gone(alert)
+    new_button = h.find(kelmo.main, "push button", "新建", unique=False)
+    assert not new_button.getState().contains(h.pyatspi.STATE_ENABLED)
+    h.find(kelmo.main, "push button", "完成买菜和水果")  # still shown
+    assert kelmo.data_file.read_bytes() == half
+
+    temporary.write_bytes(good)
+    os.replace(temporary, kelmo.data_file)
+    toast(kelmo, "数据文件已恢复，可以继续编辑")
+    h.wait_for(lambda: new_button.getState().contains(h.pyatspi.STATE_ENABLED),
+               what="the new-item button enabled again")

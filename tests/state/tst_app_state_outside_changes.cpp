@@ -1,0 +1,475 @@
+// The data file changed by other programs while the state runs: another process replaces,
+// rewrites, removes or breaks it, and the state must show what the file holds, never write
+// over a change it has not seen, and never write a file that does not load. The other program
+// is this executable started again with KELMO_OUTSIDE_EDIT set; a second mode of it makes
+// changes and quits at once, to show that quitting waits for the write.
+#include "state/AppState.h"
+#include "state/StateMessages.h"
+#include "storage/DocumentCodec.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+constexpr char kOutsideVariable[] = "KELMO_OUTSIDE_EDIT";
+constexpr char kQuittingVariable[] = "KELMO_QUITTING_WRITER";
+
+// How the other program changes the file.
+enum class Outside {
+    // A new file renamed over the old one, as careful editors and sync tools save (an empty
+    // folder in its place is removed first).
+    replace,
+    // The old file truncated and written again.
+    rewrite,
+    // Written again in place, then given back its old modification time.
+    rewriteKeepingTime,
+    remove,
+};
+
+const char* outsideName(Outside how) {
+    switch (how) {
+    case Outside::replace:
+        return "replace";
+    case Outside::rewrite:
+        return "rewrite";
+    case Outside::rewriteKeepingTime:
+        return "rewrite-keeping-time";
+    case Outside::remove:
+        return "remove";
+    }
+    return "";
+}
+
+// The other program: changes the file at argv[1] as KELMO_OUTSIDE_EDIT says, with the bytes it
+// reads from standard input, creating the folder if needed.
+int runOutsideEdit(const char* path) {
+    const QByteArray how = qgetenv(kOutsideVariable);
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return 2;
+    const QByteArray bytes = input.readAll();
+    const QString file = QString::fromLocal8Bit(path);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (how == "remove")
+        return ::unlink(path) == 0 ? 0 : 1;
+    const auto writeAll = [&bytes](int handle) {
+        const bool whole = handle >= 0 && ::write(handle, bytes.constData(),
+                                                  size_t(bytes.size())) == ssize_t(bytes.size());
+        return handle >= 0 && ::close(handle) == 0 && whole;
+    };
+    if (how == "replace") {
+        // An empty folder in the file's place goes first, in the same breath.
+        ::rmdir(path);
+        const QByteArray temporary = QFile::encodeName(file + QStringLiteral(".outside"));
+        return writeAll(::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600)) &&
+                       ::rename(temporary.constData(), path) == 0
+                   ? 0
+                   : 1;
+    }
+    struct stat before {};
+    const bool existed = ::stat(path, &before) == 0;
+    if (!writeAll(::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600)))
+        return 1;
+    if (how == "rewrite-keeping-time" && existed) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        return ::utimensat(AT_FDCWD, path, times, 0) == 0 ? 0 : 1;
+    }
+    return 0;
+}
+
+void changeFromOutside(const QString& path, Outside how, const QByteArray& bytes = {}) {
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kOutsideVariable, outsideName(how));
+    editor.setProcessEnvironment(environment);
+    editor.setProcessChannelMode(QProcess::ForwardedChannels);
+    editor.start(QCoreApplication::applicationFilePath(), {path});
+    QVERIFY2(editor.waitForStarted(), qPrintable(editor.errorString()));
+    editor.write(bytes);
+    editor.closeWriteChannel();
+    QVERIFY(editor.waitForFinished(30000));
+    QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(editor.exitCode(), 0);
+}
+
+void changeFromOutside(const QString& path, Outside how, const DayDocument& document) {
+    changeFromOutside(path, how, DocumentCodec::encode(document));
+}
+
+// The other mode: a state on the folder KELMO_QUITTING_WRITER names takes `count` new items
+// one after another and the application quits in the same turn of its event loop.
+int runQuittingWriter(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    AppServices services;
+    services.clock = std::make_shared<FixedClock>(QDateTime(QDate(2025, 3, 10), QTime(8, 0)));
+    services.calendar = [] {
+        return Calendar::current();
+    };
+    auto environment = std::make_shared<MapEnvironment>();
+    environment->variables.insert(QStringLiteral("KELMO_DATA_DIR"),
+                                  qEnvironmentVariable(kQuittingVariable));
+    services.environment = environment;
+    services.preferences = std::make_shared<MemoryPreferences>();
+    services.notificationCenter = std::make_shared<RecordingNotificationCenter>();
+    auto state = std::make_unique<AppState>(std::move(services));
+    const int count = QByteArray(argv[1]).toInt();
+    QTimer::singleShot(0, &application, [&] {
+        for (int i = 0; i < count; ++i) {
+            DayItem item = makeItem(ItemKind::task, QStringLiteral("第 %1 件").arg(i));
+            item.note = QString(2000, QChar(u'记'));
+            if (!state->save(item))
+                std::exit(3);
+        }
+        QCoreApplication::quit();
+    });
+    const int status = application.exec();
+    state.reset();
+    return status;
+}
+
+// The same three tasks, ids included, every time.
+DayDocument threeTasks() {
+    static const DayDocument document = [] {
+        DayDocument made;
+        made.items << makeItem(ItemKind::task, QStringLiteral("一"))
+                   << makeItem(ItemKind::task, QStringLiteral("二"))
+                   << makeItem(ItemKind::task, QStringLiteral("三"));
+        return made;
+    }();
+    return document;
+}
+
+QStringList titles(const QList<DayItem>& items) {
+    QStringList result;
+    for (const DayItem& item : items)
+        result << item.title;
+    return result;
+}
+
+DayDocument onDisk(const QString& directory) {
+    return LocalRepository(directory).load().value_or(DayDocument{-1, {}});
+}
+
+// Moves the file's modification time an hour ahead, as a file from a machine whose clock runs
+// ahead has it: until then the time cannot tell a rewrite.
+void moveTimeAhead(const QString& path) {
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_sec += 3600;
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+enum class Change {
+    saveRemovedElsewhere,
+    saveNew,
+    remove,
+    toggleImportant,
+    toggleCompleted,
+    toggleRemovedElsewhere
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outside)
+Q_DECLARE_METATYPE(Change)
+
+class AppStateOutsideChangesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void outsideChangeIsShownAndSaid_data() {
+        QTest::addColumn<Outside>("how");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("replaced by rename") << Outside::replace << false;
+        QTest::newRow("rewritten in place") << Outside::rewrite << false;
+        QTest::newRow("same size and modification time") << Outside::rewriteKeepingTime << false;
+        QTest::newRow("behind a symbolic link, replaced by rename") << Outside::replace << true;
+    }
+    void outsideChangeIsShownAndSaid() {
+        QFETCH(Outside, how);
+        QFETCH(bool, throughLink);
+        StateFixture fixture;
+        QString target = fixture.dataFile();
+        if (throughLink) {
+            const QString elsewhere = fixture.temporary.filePath(QStringLiteral("elsewhere"));
+            QVERIFY(QDir().mkpath(elsewhere) && QDir().mkpath(fixture.dataDirectory));
+            target = elsewhere + QStringLiteral("/real.json");
+            QVERIFY(QFile::link(QStringLiteral("../elsewhere/real.json"), fixture.dataFile()));
+            QVERIFY(LocalRepository(elsewhere).save(threeTasks()));
+            QVERIFY(QFile::rename(elsewhere + QStringLiteral("/data.json"), target));
+        } else {
+            fixture.store(threeTasks());
+        }
+        if (how == Outside::rewriteKeepingTime)
+            moveTimeAhead(target);
+        AppState state(fixture.services());
+        state.waitForWrites();
+        QCOMPARE(state.document(), threeTasks());
+
+        DayDocument changed = threeTasks();
+        changed.items[1].title = QStringLiteral("贰"); // as many bytes as "二"
+        if (how != Outside::rewriteKeepingTime)
+            changed.items << makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1940, 2, 3));
+        changeFromOutside(target, how, changed);
+        const QByteArray bytes = DocumentCodec::encode(changed);
+
+        QTRY_COMPARE(state.document(), changed);
+        QCOMPARE(state.feedback(), StateMessages::outsideChangesLoaded());
+        QVERIFY(!state.error());
+        state.waitForWrites();
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QVERIFY(QFileInfo(fixture.dataFile()).isSymLink() == throughLink);
+    }
+
+    // The user's change reaches a file that changed since it was last seen (the watch has not
+    // told yet): it is applied to what the file holds now, by id, and a toggle sets only its
+    // own field on the item as it is now.
+    void changeAfterUnseenOutsideChangeKeepsBoth_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("save of an item removed elsewhere")
+            << Change::saveRemovedElsewhere << QStringList{"一（外）", "三", "新加的", "二"};
+        QTest::newRow("save of a new item")
+            << Change::saveNew << QStringList{"一（外）", "三", "新加的", "四"};
+        QTest::newRow("remove") << Change::remove << QStringList{"三", "新加的"};
+        QTest::newRow("toggle important")
+            << Change::toggleImportant << QStringList{"一（外）", "三", "新加的"};
+        QTest::newRow("toggle completed")
+            << Change::toggleCompleted << QStringList{"一（外）", "三", "新加的"};
+        QTest::newRow("toggle of an item removed elsewhere")
+            << Change::toggleRemovedElsewhere << QStringList{"一（外）", "三", "新加的"};
+    }
+    void changeAfterUnseenOutsideChangeKeepsBoth() {
+        QFETCH(Change, change);
+        QFETCH(QStringList, expected);
+        StateFixture fixture;
+        fixture.store(threeTasks());
+        AppState state(fixture.services());
+        state.waitForWrites();
+        const DayItem first = state.items().at(0);
+        const DayItem second = state.items().at(1);
+
+        // Elsewhere: the first item renamed, the second removed, one added.
+        DayDocument outside = threeTasks();
+        outside.items[0].title = QStringLiteral("一（外）");
+        outside.items.removeAt(1);
+        outside.items << makeItem(ItemKind::task, QStringLiteral("新加的"));
+        changeFromOutside(fixture.dataFile(), Outside::replace, outside);
+
+        switch (change) {
+        case Change::saveRemovedElsewhere: {
+            DayItem edited = second;
+            edited.note = QStringLiteral("改过的备注");
+            QVERIFY(state.save(edited));
+            break;
+        }
+        case Change::saveNew:
+            QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("四"))));
+            break;
+        case Change::remove:
+            state.remove(first);
+            break;
+        case Change::toggleImportant:
+            state.toggleImportant(first);
+            break;
+        case Change::toggleCompleted:
+            state.toggleCompleted(first);
+            break;
+        case Change::toggleRemovedElsewhere:
+            state.toggleImportant(second);
+            break;
+        }
+        state.waitForWrites();
+
+        const DayDocument stored = onDisk(fixture.dataDirectory);
+        QCOMPARE(titles(stored.items), expected);
+        QCOMPARE(state.document(), stored);
+        QVERIFY2(!state.error(), qPrintable(state.error().value_or(QString())));
+        QCOMPARE(state.feedback(), StateMessages::outsideChangesLoaded());
+        const DayItem& stillFirst = stored.items.first();
+        if (change == Change::toggleImportant)
+            QVERIFY(stillFirst.important && !stillFirst.isCompleted());
+        if (change == Change::toggleCompleted)
+            QVERIFY(stillFirst.isCompleted() && !stillFirst.important);
+        if (change == Change::saveRemovedElsewhere)
+            QCOMPARE(stored.items.last().note, QStringLiteral("改过的备注"));
+    }
+
+    void removedFileKeepsWhatIsShownUntilTheNextChange_data() {
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("removal seen by the watch") << true;
+        QTest::newRow("removal found by the next write") << false;
+    }
+    void removedFileKeepsWhatIsShownUntilTheNextChange() {
+        QFETCH(bool, seen);
+        StateFixture fixture;
+        fixture.store(threeTasks());
+        AppState state(fixture.services());
+        state.waitForWrites();
+
+        changeFromOutside(fixture.dataFile(), Outside::remove);
+        if (seen) {
+            QTRY_COMPARE(state.feedback(), StateMessages::dataFileRemoved());
+            state.waitForWrites();
+            QCOMPARE(state.document(), threeTasks());
+            QVERIFY(state.canWrite());
+            QVERIFY(!QFileInfo::exists(fixture.dataFile()));
+        }
+
+        QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("四"))));
+        state.waitForWrites();
+        QCOMPARE(titles(onDisk(fixture.dataDirectory).items),
+                 (QStringList{"一", "二", "三", "四"}));
+        QCOMPARE(state.document(), onDisk(fixture.dataDirectory));
+        QCOMPARE(state.feedback(), StateMessages::dataFileRecreated());
+        QVERIFY(!state.error());
+    }
+
+    void fileThatNoLongerLoadsIsNeverWritten_data() {
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("half a document") << QStringLiteral("half") << true;
+        QTest::newRow("a folder in its place") << QStringLiteral("folder") << true;
+        QTest::newRow("half a document, found by the next write")
+            << QStringLiteral("half") << false;
+        QTest::newRow("unreadable from the start") << QStringLiteral("start") << true;
+    }
+    void fileThatNoLongerLoadsIsNeverWritten() {
+        QFETCH(QString, breakage);
+        QFETCH(bool, seen);
+        StateFixture fixture;
+        const QByteArray half = DocumentCodec::encode(threeTasks()).left(60);
+        if (breakage == QLatin1String("start"))
+            fixture.storeBytes(half);
+        else
+            fixture.store(threeTasks());
+        AppState state(fixture.services());
+        state.waitForWrites();
+        const DayDocument lastGood = state.document();
+
+        if (breakage == QLatin1String("half")) {
+            changeFromOutside(fixture.dataFile(), Outside::replace, half);
+        } else if (breakage == QLatin1String("folder")) {
+            changeFromOutside(fixture.dataFile(), Outside::remove);
+            QVERIFY(QDir().mkpath(fixture.dataFile()));
+        }
+        if (!seen) {
+            // The change is dropped with the alert: the file is not the one it was made on.
+            QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("写不进去"))));
+            state.waitForWrites();
+        }
+        QTRY_VERIFY(!state.canWrite());
+        QVERIFY(state.error());
+        const QString sentence = StateMessages::loadFailed() + QLatin1Char('\n');
+        QVERIFY2(state.error()->startsWith(sentence), qPrintable(*state.error()));
+        QVERIFY(state.error()->size() > sentence.size());
+        QCOMPARE(state.document(), lastGood);
+        QVERIFY(!state.repository());
+
+        // Read-only: nothing is taken, and nothing on disk moves.
+        QVERIFY(!state.save(makeItem(ItemKind::task, QStringLiteral("不会写入"))));
+        state.remove(lastGood.items.value(0));
+        state.waitForWrites();
+        if (breakage == QLatin1String("folder"))
+            QVERIFY(QFileInfo(fixture.dataFile()).isDir());
+        else
+            QCOMPARE(fixture.fileBytes(), half);
+
+        // Repaired elsewhere: loaded, said, and writable again.
+        DayDocument repaired = threeTasks();
+        repaired.items[2].title = QStringLiteral("修好了");
+        state.setError(std::nullopt);
+        changeFromOutside(fixture.dataFile(), Outside::replace, repaired);
+        QTRY_VERIFY(state.canWrite());
+        QCOMPARE(state.document(), repaired);
+        QCOMPARE(state.feedback(), StateMessages::dataFileReadableAgain());
+        QVERIFY(state.repository());
+        QVERIFY(!state.error());
+        QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("四"))));
+        state.waitForWrites();
+        QCOMPARE(titles(onDisk(fixture.dataDirectory).items),
+                 (QStringList{"一", "二", "修好了", "四"}));
+    }
+
+    void ownWritesAreNotTakenForOutsideChanges() {
+        StateFixture fixture;
+        fixture.store(threeTasks());
+        AppState state(fixture.services());
+        QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("四"))));
+        state.toggleImportant(state.items().first());
+        state.remove(state.items().at(1));
+        const DayDocument shown = state.document();
+
+        // Long enough for the watch to report the writes and for the file to be looked at.
+        QTest::qWait(600);
+        state.waitForWrites();
+        QCOMPARE(state.document(), shown);
+        QCOMPARE(state.document(), onDisk(fixture.dataDirectory));
+        QCOMPARE(state.feedback(), StateMessages::removed());
+        QVERIFY(!state.error());
+    }
+
+    // The data folder does not exist yet: its nearest existing parent stands in for it, and
+    // a file another program puts there is loaded.
+    void folderCreatedLaterIsWatched() {
+        StateFixture fixture;
+        const QString nested = fixture.temporary.filePath(QStringLiteral("a/b/data"));
+        fixture.environment->variables.insert(QStringLiteral("KELMO_DATA_DIR"), nested);
+        AppState state(fixture.services());
+        state.waitForWrites();
+        QVERIFY(state.items().isEmpty());
+
+        changeFromOutside(nested + QStringLiteral("/data.json"), Outside::replace, threeTasks());
+        QTRY_COMPARE(state.document(), threeTasks());
+        QCOMPARE(state.feedback(), StateMessages::outsideChangesLoaded());
+    }
+
+    void quittingWaitsForTheWrites() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString directory = folder.filePath(QStringLiteral("data"));
+        QProcess writer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kQuittingVariable, directory);
+        writer.setProcessEnvironment(environment);
+        writer.setProcessChannelMode(QProcess::ForwardedChannels);
+        writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("300")});
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+        const DayDocument stored = onDisk(directory);
+        QCOMPARE(stored.items.size(), 300);
+        QCOMPARE(stored.items.last().title, QStringLiteral("第 299 件"));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(kOutsideVariable) && argc > 1)
+        return runOutsideEdit(argv[1]);
+    if (qEnvironmentVariableIsSet(kQuittingVariable) && argc > 1)
+        return runQuittingWriter(argc, argv);
+    QCoreApplication application(argc, argv);
+    AppStateOutsideChangesTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_state_outside_changes.moc"
