@@ -5,6 +5,7 @@
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
 #include "state/AppServices.h"
 #include "state/AppState.h"
 #include "state/AutostartEntry.h"
@@ -92,6 +93,7 @@ int main(int argc, char* argv[]) {
     kelmo::ui::installApplicationLook();
     QApplication::setQuitOnLastWindowClosed(false);
     instance->listen();
+    const kelmo::TerminationSignals terminationSignals;
 
     kelmo::KelmoApp kelmo([preload] {
         kelmo::AppServices services = kelmo::AppServices::real();
