@@ -122,6 +122,11 @@ for n in (1000, 10000, 100000):
 for n in (1000, 10000, 100000):
     print(f"| Save (validate, encode, atomic replace with syncs), {n:,} items | "
           f"{ms(f'BM_Save/{n}')} | |")
+for n in (1000, 10000, 100000):
+    print(f"| Edit on the UI thread (change one item; written behind on the store's thread), "
+          f"{n:,} items | {ms(f'BM_SaveExisting/{n}/iterations:30/real_time')} | |")
+print(f"| Edit on the UI thread, removal of the first item, 100,000 items | "
+      f"{ms('BM_RemoveFirst/100000/iterations:30/real_time')} | |")
 print(f"| visibleItems, 10,000 tasks, query matching a sixth | "
       f"{ms('BM_VisibleTasksWithQuery/rare_latin')} | |")
 print(f"| visibleItems, 10,000 tasks, no query (all sorted) | "
