@@ -89,7 +89,7 @@ public:
     void toggleCompleted(const DayItem& item);
     void notify(const QString& message);
     // Stores new items (an import) with one write, as `save` stores one: every item is trimmed,
-    // stamped and validated, and nothing is written unless all of them pass. Shows how many
+    // stamped and validated, and nothing is taken unless all of them pass. Shows how many
     // were added. An item whose id is already taken fails the whole batch.
     bool addItems(const QList<DayItem>& items);
 
@@ -130,6 +130,7 @@ private:
     void takeNews(const StoreNews& news);
     void withdrawFeedbackOf(const QList<DocumentEdit>& edits);
     void bringBackEditorOf(const QList<DocumentEdit>& edits);
+    static QString failureSentence(const QList<DocumentEdit>& edits);
     void setFeedback(std::optional<QString> feedback);
     void setEditing(std::optional<DayItem> item);
     void setMonth(Day month);

@@ -64,7 +64,8 @@ bool AppState::save(const DayItem& item) {
         return false;
     DocumentEdit edit = DocumentEdit::upsert({std::move(*copy)});
     // The editor closes as soon as its item is taken; should the write fail, it comes back.
-    edit.fromEditor = m_showingEditor;
+    if (m_showingEditor)
+        edit.origin = DocumentEdit::Origin::editor;
     submit(std::move(edit));
     scheduleNotifications();
     return true;
@@ -162,24 +163,33 @@ void AppState::takeNews(const StoreNews& news) {
         break;
     case DiskReport::Batch::failed: {
         withdrawFeedbackOf(news.settled);
-        const bool onlyRemovals =
-            std::all_of(news.settled.begin(), news.settled.end(), [](const DocumentEdit& edit) {
-                return edit.kind == DocumentEdit::Kind::remove;
-            });
-        setError(StateMessages::withReason(onlyRemovals ? StateMessages::removeFailed()
-                                                        : StateMessages::saveFailed(),
-                                           report.reason));
+        setError(StateMessages::withReason(failureSentence(news.settled), report.reason));
         bringBackEditorOf(news.settled);
         break;
     }
     }
 }
 
+QString AppState::failureSentence(const QList<DocumentEdit>& edits) {
+    // Changes of several kinds that went out together: an import outweighs a save, and a
+    // save outweighs a removal.
+    const auto any = [&edits](auto test) {
+        return std::any_of(edits.begin(), edits.end(), test);
+    };
+    if (any([](const DocumentEdit& edit) { return edit.origin == DocumentEdit::Origin::import; }))
+        return StateMessages::importFailed();
+    if (any([](const DocumentEdit& edit) { return edit.kind != DocumentEdit::Kind::remove; }))
+        return StateMessages::saveFailed();
+    return StateMessages::removeFailed();
+}
+
 void AppState::bringBackEditorOf(const QList<DocumentEdit>& edits) {
     // The user's text is not lost with the write: the editor comes back with it, unless
     // another one is open by now.
-    const auto fromEditor = std::find_if(edits.rbegin(), edits.rend(),
-                                         [](const DocumentEdit& edit) { return edit.fromEditor; });
+    const auto fromEditor =
+        std::find_if(edits.rbegin(), edits.rend(), [](const DocumentEdit& edit) {
+            return edit.origin == DocumentEdit::Origin::editor;
+        });
     if (fromEditor != edits.rend() && !m_showingEditor)
         edit(fromEditor->items.first());
 }

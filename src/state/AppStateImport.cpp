@@ -1,6 +1,9 @@
 #include "model/DayLogic.h"
 #include "state/AppState.h"
 #include "state/StateMessages.h"
+#include "state/store/DocumentEdit.h"
+
+#include <QSet>
 
 namespace kelmo {
 
@@ -14,8 +17,10 @@ bool AppState::addItems(const QList<DayItem>& items) {
     };
     const Timestamp now = nowTimestamp();
     const Calendar calendar = this->calendar();
-    DayDocument next{m_document.schema, m_document.items};
-    next.items.reserve(next.items.size() + items.size());
+    QList<DayItem> added;
+    added.reserve(items.size());
+    QSet<QUuid> ids;
+    ids.reserve(items.size());
     for (const DayItem& item : items) {
         DayItem copy = item;
         copy.title = DayLogic::trimmed(copy.title);
@@ -24,15 +29,19 @@ bool AppState::addItems(const QList<DayItem>& items) {
             return fail(QStringLiteral("“%1”：%2")
                             .arg(copy.title, DayLogic::errorDescription(valid.error())));
         }
-        next.items.append(std::move(copy));
+        // Only the new items are checked: the stored ones are unique already.
+        if (m_document.position(copy.id) >= 0 || ids.contains(copy.id))
+            return fail(RepositoryError::duplicateID(copy.id).errorDescription());
+        ids.insert(copy.id);
+        added.append(std::move(copy));
     }
 
-    if (const auto written = m_repository->save(next); !written)
-        return fail(written.error().errorDescription());
-
-    setDocument(std::move(next));
+    DocumentEdit edit = DocumentEdit::upsert(std::move(added));
+    edit.origin = DocumentEdit::Origin::import;
+    const qint64 sequence = submit(std::move(edit));
     scheduleNotifications();
     notify(StateMessages::imported(items.size()));
+    m_feedbackEdit = sequence;
     return true;
 }
 

@@ -155,6 +155,7 @@ private Q_SLOTS:
         QCOMPARE(items[1].title, QStringLiteral("外婆生日"));
         QCOMPARE(items[1].kind, ItemKind::birthday);
         QCOMPARE(f.app->state().feedback(), std::optional(QStringLiteral("已导入 1 项")));
+        f.app->state().waitForWrites();
         QVERIFY(f.fixture.fileBytes() != before);
     }
 

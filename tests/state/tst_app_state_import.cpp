@@ -2,6 +2,7 @@
 #include "storage/ical/CalendarExport.h"
 #include "storage/ical/CalendarImport.h"
 #include "storage/ical/ImportPlan.h"
+#include "support/FileSizeLimit.h"
 #include "support/ItemFactory.h"
 #include "support/StorageFixtures.h"
 #include "support/TestServices.h"
@@ -17,7 +18,9 @@ namespace {
 
 const QString kImportFailed = QStringLiteral("导入未完成，原记录已保留。\n");
 
-DayDocument loadFile(const StateFixture& fixture) {
+// What the file holds once the state's changes have been written.
+DayDocument loadFile(AppState& state, const StateFixture& fixture) {
+    state.waitForWrites();
     return LocalRepository(fixture.dataDirectory).load().value_or(DayDocument{-1, {}});
 }
 
@@ -54,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(stored.title, QStringLiteral("外婆生日"));
         QCOMPARE(stored.createdAt, birthday.createdAt);
         QCOMPARE(stored.updatedAt, timestampFromDateTime(fixture.clock->moment));
-        QCOMPARE(loadFile(fixture).items, state.items());
+        QCOMPARE(loadFile(state, fixture).items, state.items());
         QCOMPARE(state.feedback(), std::optional(QStringLiteral("已导入 2 项")));
         // The reminders are planned again, the new birthday's among them.
         QVERIFY(fixture.center->pending.contains(uuidText(birthday.id)));
@@ -91,11 +94,16 @@ private Q_SLOTS:
     void failedWriteKeepsTheDocument() {
         StateFixture fixture;
         AppState state(fixture.services());
-        // A folder where the data file should be: the write fails for real.
-        QVERIFY(QDir().mkpath(fixture.dataFile()));
-        QVERIFY(!state.addItems({makeItem(ItemKind::task, QStringLiteral("一"))}));
+        {
+            // A disk that takes no more bytes: the write fails for real.
+            const testing::FileSizeLimit refused(0);
+            QVERIFY(state.addItems({makeItem(ItemKind::task, QStringLiteral("一"))}));
+            QCOMPARE(state.items().size(), 1);
+            state.waitForWrites();
+        }
         QVERIFY(state.error()->startsWith(kImportFailed));
         QVERIFY(state.items().isEmpty());
+        QVERIFY(!state.feedback());
     }
 
     void readOnlyRunAddsNothing() {
@@ -138,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(plan.shortenedTitles(false).isEmpty());
         QVERIFY(state.addItems(plan.items(false)));
 
-        const QList<DayItem> back = loadFile(fixture).items;
+        const QList<DayItem> back = loadFile(state, fixture).items;
         QCOMPARE(back.size(), items.size());
         for (qsizetype i = 0; i < items.size(); ++i) {
             const DayItem& before = items[i];

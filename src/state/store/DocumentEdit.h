@@ -24,11 +24,18 @@ struct DocumentEdit {
     std::optional<Timestamp> completedAt;
     Timestamp updatedAt = 0;
 
+    // Where the edit comes from, for what to say and do should writing it fail.
+    enum class Origin {
+        change,
+        // The item editor, which closed when the edit was taken: it can be brought back with
+        // the user's text.
+        editor,
+        import,
+    };
+    Origin origin = Origin::change;
+
     // Given by the store, in the order the edits were made.
     qint64 sequence = 0;
-    // Made in the item editor, which closed when it was accepted: if writing it fails, the
-    // editor can be brought back with the user's text.
-    bool fromEditor = false;
 
     static DocumentEdit upsert(QList<DayItem> items);
     static DocumentEdit remove(const QUuid& id);
