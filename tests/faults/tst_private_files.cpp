@@ -70,6 +70,7 @@ private Q_SLOTS:
 
         AppState state(fixture.services());
         QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("交房租"))));
+        state.waitForWrites();
         QVERIFY2(!state.error(), qPrintable(state.error().value_or(QString())));
         const NotificationFile notifications(stateDirectory);
         QVERIFY(notifications.save(oneRequest()));
@@ -82,6 +83,7 @@ private Q_SLOTS:
         QCOMPARE(modeOf(notifications.path()), mode_t(0600));
         // And they are written again as they were created.
         QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("买菜"))));
+        state.waitForWrites();
         QVERIFY(notifications.save(NotificationRecord{}));
         QCOMPARE(modeOf(dataDirectory + QStringLiteral("/data.json")), mode_t(0600));
         QCOMPARE(modeOf(notifications.path()), mode_t(0600));
@@ -116,6 +118,7 @@ private Q_SLOTS:
 
         AppState state(fixture.services());
         QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("交房租"))));
+        state.waitForWrites();
         QVERIFY(notifications.save(oneRequest()));
         settingsPreferencesStore(preferencesFile)
             ->setString(QStringLiteral("appearance"), QStringLiteral("dark"));
