@@ -65,9 +65,9 @@ void AppState::scheduleNotifications() {
 
 void AppState::openReminder(const NotificationRequest& request) {
     const QString itemId = request.userInfo.value(QStringLiteral("itemID")).toString();
-    const auto item = std::find_if(m_document.items.cbegin(), m_document.items.cend(),
-                                   [&](const DayItem& it) { return uuidText(it.id) == itemId; });
-    if (item != m_document.items.cend() && item->day) {
+    const qsizetype at = m_document.position(QUuid::fromString(itemId));
+    const DayItem* item = at >= 0 && uuidText(items()[at].id) == itemId ? &items()[at] : nullptr;
+    if (item && item->day) {
         // The occurrence the reminder is about: the first on or after the day it was planned
         // for (the day itself, or the occurrence a reminder ahead counts down to).
         const Calendar cal = calendar();

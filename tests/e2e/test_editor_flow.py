@@ -6,15 +6,17 @@ notifications are on, and a data file that stops loading keeps the open sheet an
 Run under the end-to-end driver:
     ../shared/e2e/run-harness.sh BUILD/src/app/kelmo tests/e2e/test_editor_flow.py
 """
+import datetime
 import os
 import re
 import shutil
+import subprocess
 import time
 
 import pytest
 
 import atspi_helpers as h
-from kelmo_session import Kelmo, private_environment, private_folders
+from kelmo_session import APP_ID, Kelmo, private_environment, private_folders
 
 DATE_TEXT = re.compile(r"^(\d+)年(\d+)月(\d+)日$")
 
