@@ -237,6 +237,8 @@ private Q_SLOTS:
         // Yesterday's birthday: not "today", and with its date.
         QTRY_COMPARE(bodies(f.server.shown()), QStringList{"5月1日的提醒：妈妈的生日"});
         QCOMPARE(f.server.shown().constFirst().summary, QStringLiteral("错过了 1 条提醒"));
+        // A summary names no single item, so a click on it has nothing to open.
+        QCOMPARE(f.server.shown().constFirst().actions, QStringList());
         QTest::qWait(graceMs);
         QCOMPARE(f.server.shown().size(), 1);
         QTRY_VERIFY(f.file().value("delivering").toArray().isEmpty());

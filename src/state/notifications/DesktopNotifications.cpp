@@ -23,12 +23,18 @@ QVariantMap hintsFor(const NotificationRequest& request) {
 
 } // namespace
 
+bool opensItem(const NotificationRequest& request) {
+    return !request.userInfo.value(QStringLiteral("itemID")).toString().isEmpty();
+}
+
 QDBusPendingCall show(const QDBusConnection& bus, const NotificationRequest& request) {
+    QStringList actions;
+    if (opensItem(request))
+        actions = {QLatin1String(defaultAction), QStringLiteral("打开")};
     QDBusMessage message =
         QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, "Notify");
     message << applicationName << uint(0) << QStringLiteral(KELMO_APP_ID) << request.title
-            << request.body << QStringList{QLatin1String(defaultAction), QStringLiteral("打开")}
-            << hintsFor(request) << int(-1);
+            << request.body << actions << hintsFor(request) << int(-1);
     return bus.asyncCall(message, showTimeoutMs);
 }
 

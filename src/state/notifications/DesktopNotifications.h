@@ -19,7 +19,11 @@ inline const QString applicationName = QStringLiteral("栖页");
 // The key of the action a click on the notification invokes.
 inline constexpr char defaultAction[] = "default";
 
-// Asks the server to show `request` now, opened by a click (the default action). The reply carries
+// Whether a click on the notification of `request` opens something: it names an item (user
+// information "itemID"). Others, such as a summary of several reminders, offer no click.
+bool opensItem(const NotificationRequest& request);
+
+// Asks the server to show `request` now; one that opens an item carries the default action. The reply carries
 // the notification's id or an error.
 QDBusPendingCall show(const QDBusConnection& bus, const NotificationRequest& request);
 

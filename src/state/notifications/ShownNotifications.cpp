@@ -41,7 +41,7 @@ ShownNotifications::ShownNotifications(QDBusConnection bus, QList<ShownNotificat
 
 void ShownNotifications::remember(const QDBusMessage& reply, const NotificationRequest& request) {
     const QList<QVariant> arguments = reply.arguments();
-    if (reply.type() != QDBusMessage::ReplyMessage || arguments.size() != 1 ||
+    if (!DesktopNotifications::opensItem(request) || reply.type() != QDBusMessage::ReplyMessage || arguments.size() != 1 ||
         arguments.first().userType() != QMetaType::UInt || m_busId.isEmpty())
         return;
     const uint id = arguments.first().toUInt();

@@ -21,7 +21,8 @@ public:
     ShownNotifications(QDBusConnection bus, QList<ShownNotification> earlier,
                        QObject* parent = nullptr);
 
-    // The server answered a Notify call for `request` with `reply`.
+    // The server answered a Notify call for `request` with `reply`; kept when a click on it
+    // opens an item.
     void remember(const QDBusMessage& reply, const NotificationRequest& request);
     const QList<ShownNotification>& all() const { return m_shown; }
 
