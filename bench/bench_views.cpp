@@ -194,6 +194,32 @@ void BM_RepaintTasks(benchmark::State& run) {
 }
 BENCHMARK(BM_RepaintTasks)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One edit as the window shows it: the state's change, the views' refresh and one repaint; the
+// write that follows on the store's thread is waited for between rounds, untimed.
+void BM_ToggleImportant(benchmark::State& run, AppSection section) {
+    Views views(int(run.range(0)));
+    views.show(section);
+    const qsizetype middle = views.state->items().size() / 2;
+    for (auto _ : run) {
+        views.state->toggleImportant(views.state->items().at(middle));
+        views.frame();
+        run.PauseTiming();
+        views.state->waitForWrites();
+        views.settle();
+        run.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_ToggleImportant, in_tasks, AppSection::tasks)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ToggleImportant, in_calendar, AppSection::calendar)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
