@@ -50,6 +50,13 @@ def toast(kelmo, text):
                       what=f"the toast saying {text}")
 
 
+def shot(name):
+    art = os.environ.get("HARNESS_ARTIFACTS")
+    if art:
+        time.sleep(0.4)  # the toast's slide-in
+        h.screenshot(os.path.join(art, name))
+
+
 def test_change_elsewhere_shows_and_is_said(kelmo):
     items = kelmo.items()
     items[0]["title"] = "交房租和水电"
@@ -57,6 +64,7 @@ def test_change_elsewhere_shows_and_is_said(kelmo):
     write_elsewhere(kelmo.data_file, items)
 
     toast(kelmo, "已载入在别处所做的更改")
+    shot("outside-change-loaded.png")
     h.find(kelmo.main, "push button", "完成交房租和水电")
     h.find(kelmo.main, "push button", "完成取快递")
     assert not h.find_all(kelmo.main, "push button", "完成交房租")
@@ -92,6 +100,7 @@ def test_removed_file_keeps_the_list_until_the_next_change(kelmo):
     kelmo.data_file.unlink()
 
     toast(kelmo, "数据文件已在别处删除，下次更改时会重新创建")
+    shot("outside-removal.png")
     h.find(kelmo.main, "push button", "完成还书")
     time.sleep(1)  # nothing to wait for: the file must simply not come back on its own
     assert not kelmo.data_file.exists()
@@ -114,6 +123,7 @@ def test_file_that_no_longer_loads_is_left_alone_until_repaired(kelmo):
     alert = h.window(kelmo.acc, "未能完成操作")
     text = " ".join(a.name for a in h.find_all(alert, "label"))
     assert "本地数据未能读取，原文件已保留。" in text, text
+    shot("outside-unreadable-alert.png")
     h.click(h.find(alert, "push button", "知道了"))
     h.wait_gone(alert)
     new_button = h.find(kelmo.main, "push button", "新建", unique=False)
@@ -124,5 +134,6 @@ def test_file_that_no_longer_loads_is_left_alone_until_repaired(kelmo):
     temporary.write_bytes(good)
     os.replace(temporary, kelmo.data_file)
     toast(kelmo, "数据文件已恢复，可以继续编辑")
+    shot("outside-readable-again.png")
     h.wait_for(lambda: new_button.getState().contains(h.pyatspi.STATE_ENABLED),
                what="the new-item button enabled again")
