@@ -14,6 +14,7 @@
 #include "ui/main/TopBar.h"
 #include "ui/style/TintLabel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -227,8 +228,7 @@ private Q_SLOTS:
         QMessageBox* box = f.view->alert()->box();
         QTRY_VERIFY(box->isVisible());
         QCOMPARE(box->windowModality(), Qt::WindowModal);
-        QCOMPARE(box->text(), QStringLiteral("未能完成操作"));
-        QCOMPARE(box->informativeText(), error);
+        QCOMPARE(shownTexts(box), (QStringList{QStringLiteral("未能完成操作"), error}));
         QCOMPARE(box->buttons().size(), 1);
         QCOMPARE(box->buttons().first()->text(), QStringLiteral("知道了"));
         // Presenting it changed nothing.
@@ -248,17 +248,46 @@ private Q_SLOTS:
         QCOMPARE(f.state->section(), AppSection::tasks);
     }
 
-    void alertNeverReadsTheErrorAsMarkup() {
+    // The texts a window shows, as a screen reader reads them.
+    static QStringList shownTexts(QWidget* window) {
+        QStringList texts;
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window);
+        for (int i = 0; root && i < root->childCount(); ++i) {
+            QAccessibleInterface* child = root->child(i);
+            if (child->role() == QAccessible::StaticText &&
+                !child->text(QAccessible::Name).isEmpty())
+                texts << child->text(QAccessible::Name);
+        }
+        return texts;
+    }
+
+    void alertShowsTheErrorAsItIs_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addRow("markup and a line break") << QStringLiteral("<b>粗体</b>\n/tmp/<数据>");
+        QTest::addRow("a link") << QStringLiteral("<a href=\"https://example.com\">打开</a>");
+        QTest::addRow("an entity") << QStringLiteral("&lt;data.json&gt; &amp; 其他");
+        QTest::addRow("runs of spaces") << QStringLiteral("磁盘   已满");
+        QTest::addRow("a long path") << QStringLiteral("无法写入 /home/") + QString(300, u'长') +
+                                            QStringLiteral("/data.json");
+    }
+    void alertShowsTheErrorAsItIs() {
+        QFETCH(QString, error);
         ViewFixture f;
         f.show();
-        f.state->setError(QStringLiteral("<b>粗体</b>\n/tmp/<数据>"));
+        f.state->setError(error);
         f.settle();
         QTRY_VERIFY(f.view->alert()->box());
-        auto* label = f.view->alert()->box()->findChild<QLabel*>(
-            QStringLiteral("qt_msgbox_informativelabel"));
-        QVERIFY(label);
-        QCOMPARE(label->textFormat(), Qt::PlainText);
-        f.view->alert()->box()->close();
+        QMessageBox* box = f.view->alert()->box();
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(shownTexts(box), (QStringList{QStringLiteral("未能完成操作"), error}));
+        // A long text wraps instead of widening the alert beyond the window.
+        QVERIFY(box->width() < f.view->width());
+        // A new error while shown replaces the text in place.
+        f.state->setError(error + QStringLiteral("<i>"));
+        f.settle();
+        QCOMPARE(f.view->alert()->box(), box);
+        QCOMPARE(shownTexts(box).value(1), error + QStringLiteral("<i>"));
+        box->close();
         QTRY_VERIFY(!f.state->error());
     }
 

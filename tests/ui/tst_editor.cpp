@@ -676,18 +676,22 @@ private Q_SLOTS:
 
     void returnSavesAndEscapeCancels_data() {
         QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<bool>("saves");
-        QTest::newRow("Return") << int(Qt::Key_Return) << true;
-        QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Ctrl+Return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false;
     }
     void returnSavesAndEscapeCancels() {
         QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, saves);
         EditorFixture f;
         f.openNew(ItemKind::task);
         f.title()->setText(QStringLiteral("键盘"));
-        QTest::keyClick(f.title(), Qt::Key(key));
+        QTest::keyClick(f.title(), Qt::Key(key), modifiers);
         QCOMPARE(f.closed->count(), 1);
         QCOMPARE(f.state->items().size(), saves ? 1 : 0);
         f.state->waitForWrites();

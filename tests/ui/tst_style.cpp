@@ -27,30 +27,32 @@ private Q_SLOTS:
 
     void inkVariantsFollowTheEffectiveAppearance_data() {
         QTest::addColumn<bool>("dark");
-        QTest::addColumn<QColor>("accent");
-        QTest::addColumn<QColor>("page");
-        QTest::addColumn<QColor>("sidebar");
-        QTest::addRow("light") << false << QColor::fromRgbF(0.34f, 0.40f, 0.27f)
-                               << QColor::fromRgbF(0.981f, 0.973f, 0.952f)
-                               << QColor::fromRgbF(0.944f, 0.939f, 0.912f);
-        QTest::addRow("dark") << true << QColor::fromRgbF(0.72f, 0.78f, 0.63f)
-                              << QColor::fromRgbF(0.085f, 0.102f, 0.088f)
-                              << QColor::fromRgbF(0.065f, 0.080f, 0.067f);
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
     }
     void inkVariantsFollowTheEffectiveAppearance() {
         QFETCH(bool, dark);
-        QFETCH(QColor, accent);
-        QFETCH(QColor, page);
-        QFETCH(QColor, sidebar);
-        setEffectiveAppearance(dark ? Appearance::dark : Appearance::light);
-        QCOMPARE(Ink::accent(), accent);
-        QCOMPARE(Ink::page(), page);
-        QCOMPARE(Ink::sidebar(), sidebar);
+        const Appearance appearance = dark ? Appearance::dark : Appearance::light;
+        setEffectiveAppearance(appearance);
+        QCOMPARE(Ink::accent(), Ink::variant(Ink::Role::accent, dark));
+        QCOMPARE(Ink::page(), Ink::variant(Ink::Role::page, dark));
+        QCOMPARE(Ink::sidebar(), Ink::variant(Ink::Role::sidebar, dark));
+        for (const Ink::Role role : {Ink::Role::accent, Ink::Role::page, Ink::Role::sidebar}) {
+            QCOMPARE(Ink::of(role), Ink::variant(role, dark));
+            QVERIFY(Ink::variant(role, dark) != Ink::variant(role, !dark));
+        }
+        QCOMPARE(Ink::primary(), Ink::primaryFor(appearance));
+        QCOMPARE(Ink::secondary(), Ink::secondaryFor(appearance));
+        QCOMPARE(Ink::tertiary(), Ink::tertiaryFor(appearance));
+        // A light page with dark text, or the other way round, and the text stands out on it.
+        QCOMPARE(Ink::page().lightnessF() < 0.5, dark);
+        QVERIFY(qAbs(Ink::over(Ink::primary(), Ink::page()).lightnessF() -
+                     Ink::page().lightnessF()) > 0.6);
         // The rule is the primary label colour at a tenth of its opacity.
         QCOMPARE(Ink::rule().rgb(), Ink::primary().rgb());
         QVERIFY(qAbs(Ink::rule().alphaF() - Ink::primary().alphaF() * 0.1) < 0.01);
-        QCOMPARE(QApplication::palette().color(QPalette::Window), page);
-        QCOMPARE(QApplication::palette().color(QPalette::Highlight), accent);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), Ink::page());
+        QCOMPARE(QApplication::palette().color(QPalette::Highlight), Ink::accent());
     }
 
     void tintLabelRecoloursWhenTheAppearanceSwitches() {

@@ -32,7 +32,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -120,7 +119,6 @@ ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
     m_titleField->setFont(Type::system(20));
     m_titleField->setFrame(false);
     m_titleField->setTextMargins(0, 8, 0, 8);
-    m_titleField->setAttribute(Qt::WA_MacShowFocusRect, false);
     {
         // Borderless means no field background either: the title sits on the page.
         QPalette palette = m_titleField->palette();
@@ -348,18 +346,6 @@ void ItemEditor::connectFields() {
             [this](int index) { m_draft.remindAhead = m_remindAhead->itemData(index).toInt(); });
     connect(m_permissionButton, &QAbstractButton::clicked, this,
             [this] { m_state.requestNotifications(); });
-
-    // Return saves from a single-line field; in the note it starts a new line, so Ctrl+Return
-    // saves from anywhere in the form.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (m_saveButton->isEnabled())
-                save();
-        });
-    }
 }
 
 bool ItemEditor::dateApplies() const {
@@ -477,6 +463,8 @@ bool ItemEditor::event(QEvent* event) {
 void ItemEditor::keyPressEvent(QKeyEvent* event) {
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Return saves from a single-line field; in the note it starts a new line, so Ctrl+Return
+    // saves from anywhere in the form. The fields and buttons leave both keys to the form.
     if (isReturn && (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)) {
         if (m_saveButton->isEnabled())
             save();

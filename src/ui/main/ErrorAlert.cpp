@@ -5,7 +5,6 @@
 #include "ui/style/Ink.h"
 #include "ui/style/Symbols.h"
 
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -30,7 +29,7 @@ void ErrorAlert::sync() {
         return;
     }
     if (m_box) {
-        if (m_box->informativeText() != *error)
+        if (m_message != *error)
             setMessage(*error);
         return;
     }
@@ -56,10 +55,12 @@ void ErrorAlert::sync() {
 }
 
 void ErrorAlert::setMessage(const QString& text) {
-    m_box->setInformativeText(text);
+    m_message = text;
     // Error texts carry file paths and platform descriptions: never let them be read as markup.
-    if (auto* label = m_box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
+    // The message box guesses the format of its informative text, so the text goes in escaped,
+    // keeping its spaces and line breaks and wrapping like plain text.
+    m_box->setInformativeText(QStringLiteral("<div style=\"white-space:pre-wrap\">") +
+                              text.toHtmlEscaped() + QStringLiteral("</div>"));
     // Long paths and sentences read better on a wider alert than the default.
     DialogLook::useReadableWidth(m_box);
 }

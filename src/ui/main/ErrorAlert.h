@@ -37,6 +37,7 @@ private:
     QWidget* m_host;
     std::function<QWidget*()> m_anchor;
     QPointer<QMessageBox> m_box;
+    QString m_message;
     bool m_withdrawing = false;
 };
 

@@ -45,7 +45,6 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
     m_edit->setFixedHeight(QFontMetrics(m_edit->font()).height());
     m_edit->setTextMargins(0, 0, 0, 0);
     m_edit->setContentsMargins(0, 0, 0, 0);
-    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     row->addWidget(m_edit, 1);
     setFocusProxy(m_edit);
     m_edit->installEventFilter(this);

@@ -14,9 +14,11 @@ void useDialogFrame(QWidget* dialog) {
 }
 
 void useReadableWidth(QMessageBox* box) {
-    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"})
-        if (auto* label = box->findChild<QLabel*>(QLatin1String(name)))
+    // The box shows each of its texts in a label; the label holding only the icon keeps its size.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
             label->setMinimumWidth(readableWidth);
+    }
 }
 
 } // namespace kelmo::ui::DialogLook

@@ -1,0 +1,212 @@
+// The real main window at its default size, light and dark, for a start with data, a read-only
+// start (its alert showing), an alert with an odd message, a toast, the tasks section, and the
+// calendar of a month with festivals, solar terms and a leap month, with and without the 农历.
+#include "Camera.h"
+#include "Scenes.h"
+#include "app/CalendarFileCommands.h"
+#include "app/KelmoApp.h"
+#include "app/MainWindow.h"
+#include "state/AppState.h"
+#include "support/ItemFactory.h"
+#include "support/TestServices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTest>
+
+namespace kelmo::test {
+namespace {
+
+const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
+const QDateTime julyLeapMonth(QDate(2025, 7, 25), QTime(10, 0));
+
+DayDocument sampleDocument() {
+    DayItem rent = makeItem(ItemKind::task, QStringLiteral("交房租"), Day(2026, 12, 16));
+    rent.important = true;
+    rent.remind = true;
+    DayItem report = makeItem(ItemKind::task, QStringLiteral("写年终总结"), Day(2026, 12, 16));
+    report.note = QStringLiteral("先列提纲，周五前给组长过目");
+    DayItem groceries = makeItem(ItemKind::task, QStringLiteral("买菜：西红柿、鸡蛋"));
+    DayItem tickets =
+        makeItem(ItemKind::task, QStringLiteral("订春节回家的车票"), Day(2026, 12, 20));
+    DayItem done = makeItem(ItemKind::task, QStringLiteral("取快递"), Day(2026, 12, 15));
+    done.completedAt = 787500000.0;
+    DayItem mother = makeItem(ItemKind::birthday, QStringLiteral("妈妈生日"), Day(1962, 12, 19));
+    mother.remind = true;
+    DayItem friendDay = makeItem(ItemKind::birthday, QStringLiteral("小周"), Day(1994, 1, 3));
+    DayItem met = makeItem(ItemKind::anniversary, QStringLiteral("相识纪念日"), Day(2015, 12, 28));
+    // 冬月二十 by the lunar calendar.
+    DayItem grandmother =
+        makeItem(ItemKind::birthday, QStringLiteral("外婆生日"), Day(1940, 12, 18));
+    grandmother.calendar = CalendarSystem::chinese;
+    DayItem midAutumn =
+        makeItem(ItemKind::anniversary, QStringLiteral("中秋团圆"), Day(2025, 10, 6));
+    midAutumn.calendar = CalendarSystem::chinese;
+    DayDocument document;
+    document.items = {rent,   report,    groceries, tickets,     done,
+                      mother, friendDay, met,       grandmother, midAutumn};
+    return document;
+}
+
+// A calendar from another program: birthdays, an anniversary, tasks, one item already stored,
+// an over-long title and a weekly series that cannot be imported.
+QByteArray familyCalendar() {
+    QByteArray text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Family//Family//EN\n";
+    const auto yearly = [&](const char* uid, const QString& title, const char* date) {
+        text += "BEGIN:VEVENT\nUID:" + QByteArray(uid) +
+                "\nDTSTAMP:20240101T000000Z\nSUMMARY:" + title.toUtf8() +
+                "\nDTSTART;VALUE=DATE:" + date + "\nRRULE:FREQ=YEARLY\nEND:VEVENT\n";
+    };
+    yearly("a", QStringLiteral("妈妈生日"), "19621219");
+    yearly("b", QStringLiteral("爸爸生日"), "19600802");
+    yearly("c", QStringLiteral("外婆生日"), "19400312");
+    yearly("d", QStringLiteral("爸妈结婚纪念日"), "19880501");
+    yearly("e", QStringLiteral("阿姨") + QString(210, u'长') + QStringLiteral("的生日"),
+           "19700101");
+    text += "BEGIN:VTODO\nUID:f\nDTSTAMP:20240101T000000Z\nSUMMARY:订年夜饭\n"
+            "DUE;VALUE=DATE:20270115\nEND:VTODO\n"
+            "BEGIN:VEVENT\nUID:g\nDTSTAMP:20240101T000000Z\nSUMMARY:周末家庭视频\n"
+            "DTSTART:20261219T200000\nRRULE:FREQ=WEEKLY\nEND:VEVENT\nEND:VCALENDAR\n";
+    return text.replace("\n", "\r\n");
+}
+
+enum class Overlay { none, importPreview, fileMenu };
+
+struct Scenario {
+    const char* name;
+    const char* appearance;
+    bool readOnly = false;
+    const char* toast = nullptr;
+    AppSection section = AppSection::calendar;
+    Overlay overlay = Overlay::none;
+    QDateTime now = fixedNow;
+    bool lunarHidden = false;
+    const char* error = nullptr;
+};
+
+// A message as odd as an error can carry: markup, an entity, a long path without spaces, runs
+// of spaces and a line break.
+const char* const oddError =
+    "无法写入 <b>/home/用户/.local/share/org.kelmo.Kelmo/一个很长很长的文件夹名字/"
+    "data.json.tmp-&amp;-<a href=\"https://example.com\">链接</a></b>：磁盘已满\n"
+    "请  先  腾出空间，再试一次。";
+
+// The main window with every dialog and open menu shown over it, as the screen would show
+// them.
+QImage compose(QWidget* window) {
+    QImage image = window->grab().toImage();
+    QPainter painter(&image);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        auto* menu = qobject_cast<QMenu*>(widget);
+        if (!(dialog || menu) || !widget->isVisible())
+            continue;
+        if (dialog)
+            painter.fillRect(image.rect(), QColor(0, 0, 0, 40));
+        QPoint at = widget->geometry().topLeft() - window->geometry().topLeft();
+        // A menu of the menu bar hangs under its title, wherever the offscreen screen put it.
+        if (auto* bar = window->findChild<QMenuBar*>(); menu && bar) {
+            for (QAction* action : bar->actions()) {
+                if (action->menu() == menu)
+                    at = bar->mapTo(window, bar->actionGeometry(action).bottomLeft());
+            }
+        }
+        painter.drawPixmap(at, widget->grab());
+    }
+    return image;
+}
+
+void showOverlay(Overlay overlay, MainWindow* window, const StateFixture& fixture) {
+    if (overlay == Overlay::importPreview) {
+        const QString path = fixture.temporary.filePath(QStringLiteral("家庭日历.ics"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(familyCalendar());
+        file.close();
+        window->calendarFiles()->previewImport(path);
+    } else if (overlay == Overlay::fileMenu) {
+        QAction* fileMenu = window->menuBar()->actions().first();
+        fileMenu->menu()->popup(window->menuBar()->mapToGlobal(
+            window->menuBar()->actionGeometry(fileMenu).bottomLeft()));
+    }
+}
+
+void shoot(const Scenario& scenario, Camera& camera) {
+    const QString name = QString::fromLatin1(scenario.name);
+    if (!camera.wants(name))
+        return;
+    StateFixture fixture(scenario.now, QByteArrayLiteral("Asia/Shanghai"));
+    if (scenario.readOnly)
+        fixture.storeBytes(QByteArrayLiteral("{\"items\": [ {\"title\": 3} ], \"schema\": 1}"));
+    else
+        fixture.store(sampleDocument());
+    fixture.preferences->values.insert(QStringLiteral("appearance"),
+                                       QString::fromLatin1(scenario.appearance));
+    if (scenario.lunarHidden)
+        fixture.preferences->values.insert(QStringLiteral("lunarCalendar"), QStringLiteral("off"));
+    auto app = std::make_unique<KelmoApp>(
+        [&fixture] { return std::make_unique<AppState>(fixture.services()); });
+    app->launch(fixture.preferences);
+    MainWindow* window = app->mainWindow();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        camera.fail(name);
+        return;
+    }
+    app->state().setSection(scenario.section);
+    QTest::qWait(400);
+    if (scenario.error) {
+        app->state().setError(QString::fromUtf8(scenario.error));
+        QTest::qWait(400);
+    }
+    if (scenario.toast) {
+        app->state().notify(QString::fromUtf8(scenario.toast));
+        QTest::qWait(500);
+    }
+    if (scenario.overlay != Overlay::none) {
+        showOverlay(scenario.overlay, window, fixture);
+        QTest::qWait(400);
+    }
+    camera.save(name, compose(window));
+}
+
+} // namespace
+
+void shootMainWindow(Camera& camera) {
+    const Scenario scenarios[] = {
+        {"calendar-light", "light"},
+        {"calendar-dark", "dark"},
+        {"readonly-alert-light", "light", true},
+        {"readonly-alert-dark", "dark", true},
+        {"toast-light", "light", false, "完成一件小事"},
+        {"toast-dark", "dark", false, "完成一件小事"},
+        {"tasks-light", "light", false, nullptr, AppSection::tasks},
+        {"tasks-dark", "dark", false, nullptr, AppSection::tasks},
+        {"import-preview-light", "light", false, nullptr, AppSection::calendar,
+         Overlay::importPreview},
+        {"import-preview-dark", "dark", false, nullptr, AppSection::calendar,
+         Overlay::importPreview},
+        {"file-menu-light", "light", false, nullptr, AppSection::calendar, Overlay::fileMenu},
+        {"file-menu-dark", "dark", false, nullptr, AppSection::calendar, Overlay::fileMenu},
+        // 闰六月 begins on 25 July 2025; 建党节, 小暑 and 大暑 fall in the month.
+        {"lunar-month-light", "light", false, nullptr, AppSection::calendar, Overlay::none,
+         julyLeapMonth},
+        {"lunar-month-dark", "dark", false, nullptr, AppSection::calendar, Overlay::none,
+         julyLeapMonth},
+        {"lunar-hidden-light", "light", false, nullptr, AppSection::calendar, Overlay::none,
+         fixedNow, true},
+        {"lunar-anniversaries-light", "light", false, nullptr, AppSection::anniversaries},
+        {"lunar-anniversaries-dark", "dark", false, nullptr, AppSection::anniversaries},
+        {"odd-alert-light", "light", false, nullptr, AppSection::calendar, Overlay::none, fixedNow,
+         false, oddError},
+        {"odd-alert-dark", "dark", false, nullptr, AppSection::calendar, Overlay::none, fixedNow,
+         false, oddError},
+    };
+    for (const Scenario& scenario : scenarios)
+        shoot(scenario, camera);
+}
+
+} // namespace kelmo::test
