@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "storage/ical/CalendarImport.h"
 #include "support/ItemFactory.h"
+#include "support/StorageFixtures.h"
 #include "support/TestServices.h"
 #include "ui/style/ApplicationLook.h"
 
@@ -18,21 +19,12 @@
 
 using namespace kelmo;
 using namespace kelmo::test;
+using testing::readFile;
+using testing::writeFile;
 
 namespace {
 
 const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 const QByteArray kFamilyCalendar =
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n"

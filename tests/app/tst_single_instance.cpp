@@ -3,6 +3,7 @@
 // becomes a second writer. Lock and socket live in a folder only the user can write.
 #include "app/LocalRequestChannel.h"
 #include "app/SingleInstance.h"
+#include "support/FileInspection.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 using namespace kelmo;
+using testing::entries;
 
 namespace {
 
@@ -105,11 +107,6 @@ void stop(QProcess& process) {
         process.kill();
         process.waitForFinished(5000);
     }
-}
-
-QStringList entries(const QString& directory) {
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {

@@ -7,6 +7,7 @@
 // root (or CAP_SYS_ADMIN); without it the mount cases are skipped and say why.
 #include "state/AppState.h"
 #include "state/StateMessages.h"
+#include "support/FileInspection.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
 
@@ -23,6 +24,8 @@
 
 using namespace kelmo;
 using namespace kelmo::test;
+using testing::entries;
+using testing::modeOf;
 
 namespace {
 
@@ -68,18 +71,6 @@ bool fillDisk(const QString& path) {
     while (filler.write(byte) == 1) {
     }
     return true;
-}
-
-QStringList entries(const QString& directory) {
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
-}
-
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    return info.st_mode & 07777;
 }
 
 // Three items with long notes: about 12 KB of file, a fifth of the small disks below.

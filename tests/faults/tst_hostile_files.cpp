@@ -10,6 +10,7 @@
 #include "state/notifications/NotificationJson.h"
 #include "storage/DocumentCodec.h"
 #include "support/ItemFactory.h"
+#include "support/StorageFixtures.h"
 #include "support/TestServices.h"
 
 #include <QDir>
@@ -26,6 +27,7 @@
 
 using namespace kelmo;
 using namespace kelmo::test;
+using testing::readFile;
 
 namespace {
 
@@ -54,11 +56,6 @@ QByteArray withNote(const QByteArray& note) {
     return R"({"items":[{"createdAt":0,"id":"0F6A2E1C-3B5D-4C8E-9A7F-1D2E3F4A5B6C",)"
            R"("important":false,"kind":"task","note":)" +
            note + R"(,"remind":false,"title":"t","updatedAt":0}],"schema":1})";
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 enum class StateFile { data, reminders, preferences };

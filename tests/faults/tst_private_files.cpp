@@ -2,6 +2,7 @@
 // umask it was started with; files and folders that were already there keep their modes.
 #include "state/AppState.h"
 #include "state/notifications/NotificationFile.h"
+#include "support/FileInspection.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
 
@@ -12,15 +13,9 @@
 
 using namespace kelmo;
 using namespace kelmo::test;
+using testing::modeOf;
 
 namespace {
-
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return mode_t(-1);
-    return info.st_mode & 07777;
-}
 
 // Sets the process's umask for the life of the object.
 class ScopedUmask {

@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 #include "support/ItemFactory.h"
+#include "support/ItemVariants.h"
 #include "support/TestServices.h"
 
 #include <QTest>
@@ -9,33 +10,6 @@ using namespace kelmo::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-QStringList titles(const QList<DayItem>& items) {
-    QStringList result;
-    for (const DayItem& item : items)
-        result << item.title;
-    return result;
-}
-
-DayItem completed(DayItem item, Timestamp at) {
-    item.completedAt = at;
-    return item;
-}
-
-DayItem important(DayItem item) {
-    item.important = true;
-    return item;
-}
-
-DayItem lunar(DayItem item) {
-    item.calendar = CalendarSystem::chinese;
-    return item;
-}
-
-DayItem withNote(DayItem item, const QString& note) {
-    item.note = note;
-    return item;
-}
-
 // Restores the default locale a test changed.
 struct LocaleGuard {
     QLocale previous;

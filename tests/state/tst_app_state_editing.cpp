@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 #include "support/FileSizeLimit.h"
 #include "support/ItemFactory.h"
+#include "support/ItemVariants.h"
 #include "support/TestServices.h"
 
 #include <QDir>
@@ -14,21 +15,6 @@ using namespace kelmo::test;
 namespace {
 const QString kSaveFailed = QStringLiteral("保存未完成，原记录已保留。\n");
 const QString kRemoveFailed = QStringLiteral("删除未完成，原记录已保留。\n");
-
-QList<QString> titles(const QList<DayItem>& items) {
-    QList<QString> result;
-    for (const DayItem& item : items)
-        result << item.title;
-    return result;
-}
-
-DayDocument threeTasks() {
-    DayDocument document;
-    document.items << makeItem(ItemKind::task, QStringLiteral("一"))
-                   << makeItem(ItemKind::task, QStringLiteral("二"))
-                   << makeItem(ItemKind::task, QStringLiteral("三"));
-    return document;
-}
 
 // What the file holds once the state's changes have been written.
 DayDocument written(AppState& state, const StateFixture& fixture) {

@@ -7,6 +7,7 @@
 #include "state/StateMessages.h"
 #include "storage/DocumentCodec.h"
 #include "support/ItemFactory.h"
+#include "support/ItemVariants.h"
 #include "support/TestServices.h"
 
 #include <QCoreApplication>
@@ -140,25 +141,6 @@ int runQuittingWriter(int argc, char** argv) {
     const int status = application.exec();
     state.reset();
     return status;
-}
-
-// The same three tasks, ids included, every time.
-DayDocument threeTasks() {
-    static const DayDocument document = [] {
-        DayDocument made;
-        made.items << makeItem(ItemKind::task, QStringLiteral("一"))
-                   << makeItem(ItemKind::task, QStringLiteral("二"))
-                   << makeItem(ItemKind::task, QStringLiteral("三"));
-        return made;
-    }();
-    return document;
-}
-
-QStringList titles(const QList<DayItem>& items) {
-    QStringList result;
-    for (const DayItem& item : items)
-        result << item.title;
-    return result;
 }
 
 DayDocument onDisk(const QString& directory) {

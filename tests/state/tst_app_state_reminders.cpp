@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 #include "support/ItemFactory.h"
+#include "support/ItemVariants.h"
 #include "support/TestServices.h"
 
 #include <QTest>
@@ -8,16 +9,6 @@ using namespace kelmo;
 using namespace kelmo::test;
 
 namespace {
-DayItem reminded(DayItem item) {
-    item.remind = true;
-    return item;
-}
-
-DayItem completed(DayItem item) {
-    item.completedAt = 1.0;
-    return item;
-}
-
 // A state over `items` whose settings answer says notifications are authorised, with that
 // answer handled.
 struct AuthorisedRun {

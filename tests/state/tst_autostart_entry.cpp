@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 #include "state/AutostartEntry.h"
+#include "support/FileInspection.h"
 #include "support/TestServices.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 using namespace kelmo;
 using namespace kelmo::test;
+using testing::modeOf;
 
 namespace {
 
@@ -70,12 +72,6 @@ QStringList launched(const QString& entry, const QString& record) {
     if (!file.open(QIODevice::ReadOnly))
         return {QStringLiteral("the program did not start")};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 0777;
 }
 
 QByteArray read(const QString& path) {

@@ -2,6 +2,7 @@
 #include "state/notifications/LocalNotificationService.h"
 #include "support/FakeNotificationServer.h"
 #include "support/ItemFactory.h"
+#include "support/ItemVariants.h"
 #include "support/TestServices.h"
 
 #include <QDir>
@@ -22,12 +23,6 @@ namespace {
 // Long enough for a signal on the bus to arrive, short enough to keep the suite quick; used
 // only to make sure that something does NOT happen.
 constexpr int graceMs = 600;
-
-DayItem reminded(DayItem item, int ahead = 0) {
-    item.remind = true;
-    item.remindAhead = ahead;
-    return item;
-}
 
 // The application state over the real notification service on the test's private bus, with
 // the test's notification server. The service's clock runs on from the state's fixed moment.

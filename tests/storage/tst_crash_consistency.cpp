@@ -6,6 +6,7 @@
 // kills comes from KELMO_CRASH_KILLS (default 240); scripts/crash-long.sh asks for more.
 #include "storage/DocumentCodec.h"
 #include "storage/LocalRepository.h"
+#include "support/FileInspection.h"
 #include "support/StorageFixtures.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <cstdio>
 
 using namespace kelmo;
+using testing::entries;
 
 namespace {
 
@@ -53,11 +55,6 @@ int runWriter() {
         std::printf("%lld\n", static_cast<long long>(number));
         std::fflush(stdout);
     }
-}
-
-QStringList entries(const QString& directory) {
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
 }
 
 struct Round {

@@ -1,5 +1,6 @@
 #include "storage/DocumentCodec.h"
 #include "storage/LocalRepository.h"
+#include "support/FileInspection.h"
 #include "support/FileSizeLimit.h"
 #include "support/StorageFixtures.h"
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 using namespace kelmo;
+using testing::entries;
 using testing::readFile;
 using testing::validItem;
 using testing::writeFile;
@@ -26,11 +28,6 @@ QByteArray documentWith(const QByteArray& items, const QByteArray& schema = "1")
 
 QByteArray itemWith(const char* from, const char* to) {
     return QByteArray(kValidItem).replace(from, to);
-}
-
-QStringList entries(const QString& directory) {
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 #include "support/FileSizeLimit.h"
 #include "support/ItemFactory.h"
+#include "support/ItemVariants.h"
 #include "support/TestServices.h"
 #include "ui/editor/ItemEditor.h"
 #include "ui/main/ContentView.h"
@@ -37,11 +38,6 @@ namespace {
 // Wednesday 16 December 2026, 10:00 in Shanghai.
 const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
 const Day today(2026, 12, 16);
-
-DayItem completed(DayItem item) {
-    item.completedAt = 790000000.0;
-    return item;
-}
 
 // The whole document the counts run over: 3 open tasks (one today), 2 completed tasks, one
 // completed birthday, a birthday today and an anniversary on another day.

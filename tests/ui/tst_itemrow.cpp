@@ -1,4 +1,5 @@
 #include "support/ItemFactory.h"
+#include "support/ItemVariants.h"
 #include "support/ViewsFixture.h"
 #include "ui/lists/ActionsMenu.h"
 #include "ui/lists/DeleteConfirmation.h"
@@ -27,26 +28,6 @@ using namespace kelmo::ui;
 Q_DECLARE_METATYPE(kelmo::DayItem)
 
 namespace {
-
-DayItem lunar(DayItem item) {
-    item.calendar = CalendarSystem::chinese;
-    return item;
-}
-
-DayItem completed(DayItem item) {
-    item.completedAt = 760000000.0;
-    return item;
-}
-
-DayItem important(DayItem item) {
-    item.important = true;
-    return item;
-}
-
-DayItem withNote(DayItem item, const QString& note) {
-    item.note = note;
-    return item;
-}
 
 // One row in a window, for an item stored in the state.
 struct RowView {
