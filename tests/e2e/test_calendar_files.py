@@ -11,6 +11,7 @@ import os
 import pytest
 
 import atspi_helpers as h
+from kelmo_session import private_environment, private_folders
 
 FAMILY = (
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Family//Family//EN\r\n"
@@ -27,17 +28,10 @@ FAMILY = (
 @pytest.fixture(scope="module")
 def session(tmp_path_factory):
     root = tmp_path_factory.mktemp("calendar-files")
-    folders = {name: root / name for name in ("data", "state", "config", "runtime", "files")}
-    for path in folders.values():
-        path.mkdir()
-    os.chmod(folders["runtime"], 0o700)
-    env = {
-        "KELMO_DATA_DIR": str(folders["data"]),
-        "XDG_STATE_HOME": str(folders["state"]),
-        "XDG_CONFIG_HOME": str(folders["config"]),
-        "XDG_RUNTIME_DIR": str(folders["runtime"]),
-    }
-    with h.App(env=env) as app:
+    folders = private_folders(root)
+    folders["files"] = root / "files"
+    folders["files"].mkdir()
+    with h.App(env=private_environment(folders)) as app:
         main = h.window(app.acc, "栖页", role="frame")
         h.activate(main)
         yield app, main, folders

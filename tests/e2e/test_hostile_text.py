@@ -14,6 +14,7 @@ import re
 import pytest
 
 import atspi_helpers as h
+from kelmo_session import private_environment, private_folders
 
 MARK = "\u0301"
 SHOWN_TITLE = "a" + MARK * 8
@@ -44,21 +45,12 @@ def _document(today):
 
 @pytest.fixture
 def kelmo(tmp_path):
-    folders = {name: tmp_path / name for name in ("data", "state", "config", "runtime")}
-    for path in folders.values():
-        path.mkdir()
-    os.chmod(folders["runtime"], 0o700)
+    folders = private_folders(tmp_path)
     data = folders["data"] / "data.json"
     data.write_text(json.dumps(_document(datetime.date.today()), ensure_ascii=False),
                     encoding="utf-8")
     original = data.read_bytes()
-    env = {
-        "KELMO_DATA_DIR": str(folders["data"]),
-        "XDG_STATE_HOME": str(folders["state"]),
-        "XDG_CONFIG_HOME": str(folders["config"]),
-        "XDG_RUNTIME_DIR": str(folders["runtime"]),
-    }
-    with h.App(env=env) as app:
+    with h.App(env=private_environment(folders)) as app:
         main = h.window(app.acc, "栖页", role="frame")
         h.activate(main)
         yield app, main

@@ -6,36 +6,22 @@ Run under the end-to-end driver:
     ../shared/e2e/run-harness.sh BUILD/src/app/kelmo tests/e2e/test_lunar_flow.py
 """
 import json
-import os
 import re
 
 import pytest
 
 import atspi_helpers as h
+from kelmo_session import private_environment, private_folders
 
 GREGORIAN_LINE = re.compile(r"^公历 (\d+)年(\d+)月(\d+)日$")
 # "12月17日 今天", followed by " 初九" or the like while the 农历 is shown.
 TODAY_CELL = re.compile(r"^\d+月\d+日 今天( \S+)?$")
 
 
-def _private_folders(root):
-    folders = {name: root / name for name in ("data", "state", "config", "runtime")}
-    for path in folders.values():
-        path.mkdir()
-    os.chmod(folders["runtime"], 0o700)
-    return folders
-
-
 @pytest.fixture(scope="module")
 def kelmo(tmp_path_factory):
-    folders = _private_folders(tmp_path_factory.mktemp("kelmo"))
-    env = {
-        "KELMO_DATA_DIR": str(folders["data"]),
-        "XDG_STATE_HOME": str(folders["state"]),
-        "XDG_CONFIG_HOME": str(folders["config"]),
-        "XDG_RUNTIME_DIR": str(folders["runtime"]),
-    }
-    with h.App(env=env) as app:
+    folders = private_folders(tmp_path_factory.mktemp("kelmo"))
+    with h.App(env=private_environment(folders)) as app:
         main = h.window(app.acc, "栖页", role="frame")
         h.activate(main)
         yield app, main, folders
