@@ -315,3 +315,27 @@ def test_settings_window_follows_the_state_and_stores_the_appearance(kelmo):
     _shot("editor-dark.png")
     h.key("Escape")
     h.wait_gone(sheet)
+
+
+def test_return_in_the_note_breaks_the_line_and_ctrl_return_saves(kelmo):
+    kelmo.focus_main()
+    h.key("ctrl+n")
+    sheet = kelmo.sheet()
+    title = kelmo.sheet_field(sheet)
+    h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
+               what="focus in the title field")
+    h.type_text("两行备注")
+    h.wait_text(title, "两行备注")
+    h.click(h.find(sheet, "check box", "更多"))
+    note = h.find(sheet, "text", "备注")
+    h.focus(note)
+    h.type_text("一")
+    h.key("Return")
+    h.type_text("二")
+    h.wait_text(note, "一\n二")
+    assert h.is_showing(sheet)
+    h.key("ctrl+Return")
+    h.wait_gone(sheet)
+    items = kelmo.wait_items(lambda items: any(i["title"] == "两行备注" for i in items),
+                             "the task with its note")
+    assert next(i for i in items if i["title"] == "两行备注")["note"] == "一\n二"
