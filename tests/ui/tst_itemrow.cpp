@@ -386,12 +386,15 @@ private Q_SLOTS:
         // The width an alert reads well at: the message stays on one line and the question
         // (also the window's title) is not cut.
         QVERIFY(box->width() >= DialogLook::readableWidth);
-        for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
-            auto* label = box->findChild<QLabel*>(QLatin1String(name));
-            QVERIFY(label);
+        int texts = 0;
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue; // the icon
+            ++texts;
             QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
                     label->contentsRect().width());
         }
+        QCOMPARE(texts, 2);
         // A confirmation belongs to the main window: no minimise or maximise button.
         QVERIFY(box->windowFlags() & Qt::CustomizeWindowHint);
         QVERIFY(
