@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer into BUILD_DIR
 # (default: build-asan) and runs every CTest test there; any sanitizer report fails the run.
-# Extra arguments go to ctest (e.g. -L storage). The whole-application tests (label e2e) are
-# left out: under the sanitizers the application does not show up on the accessibility bus
-# within the driver's patience; they run in the ordinary test command.
+# Extra arguments go to ctest (e.g. -L storage); JOBS sets how many compile jobs and tests run at
+# once (default: one per processor). The whole-application tests (label e2e) are left out: under
+# the sanitizers the application does not show up on the accessibility bus within the driver's
+# patience; they run in the ordinary test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build_dir=${BUILD_DIR:-build-asan}
+jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELMO_SANITIZE=ON >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "$jobs"
 
 # Any report stops the process with a non-zero status and a stack. Leaks are reported at exit;
 # the suppressions cover only system libraries (see the file).
@@ -23,4 +25,4 @@ export KELMO_CRASH_KILLS=${KELMO_CRASH_KILLS:-60}
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 
 cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -LE e2e "$@"
+ctest --output-on-failure --parallel "$jobs" --timeout 900 -LE e2e "$@"

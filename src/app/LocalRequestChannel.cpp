@@ -17,7 +17,10 @@
 namespace kelmo {
 
 namespace {
+// What a listener reads from whoever connects.
 constexpr qsizetype kLongestLine = 64;
+// What a client reads from the listener, a process of its own user.
+constexpr qsizetype kLongestAnswer = 16 * 1024;
 // A peer that connects and says nothing is not kept waiting on forever.
 constexpr int kPatienceMs = 5000;
 
@@ -194,23 +197,28 @@ void LocalRequestListener::serve(int fd) {
     connection->readSome();
 }
 
-RequestOutcome sendLocalRequest(const QString& path, const QByteArray& request,
-                                const QByteArray& answer, int timeoutMs) {
+namespace {
+// A connection to the listener at `path` that a process of this user serves, or -1 with the
+// reason in `outcome`.
+int connectToListener(const QString& path, const QDeadlineTimer& deadline,
+                      RequestOutcome& outcome) {
+    outcome = RequestOutcome::nobodyListening;
     sockaddr_un address{};
     if (!socketAddress(path, address))
-        return RequestOutcome::nobodyListening;
+        return -1;
     // Another user's socket gets nothing from us: it could take the request and answer as if
     // it were the running instance, and this start would end with no window at all.
     struct stat info {};
     if (::lstat(address.sun_path, &info) != 0 || !S_ISSOCK(info.st_mode))
-        return RequestOutcome::nobodyListening;
-    if (info.st_uid != getuid())
-        return RequestOutcome::stranger;
+        return -1;
+    if (info.st_uid != getuid()) {
+        outcome = RequestOutcome::stranger;
+        return -1;
+    }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return RequestOutcome::nobodyListening;
-    const QDeadlineTimer deadline(timeoutMs);
-    RequestOutcome outcome = RequestOutcome::noAnswer;
+        return -1;
+    outcome = RequestOutcome::noAnswer;
     int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     if (connected != 0 && (errno == EAGAIN || errno == EINPROGRESS) &&
         waitFor(fd, POLLOUT, deadline)) {
@@ -221,32 +229,66 @@ RequestOutcome sendLocalRequest(const QString& path, const QByteArray& request,
     } else if (connected != 0 && (errno == ECONNREFUSED || errno == ENOENT)) {
         outcome = RequestOutcome::nobodyListening;
     }
-    if (connected == 0 && !sameUser(fd)) {
+    if (connected == 0 && !sameUser(fd))
         outcome = RequestOutcome::stranger;
-    } else if (connected == 0) {
-        qsizetype written = 0;
-        while (written < request.size() && waitFor(fd, POLLOUT, deadline)) {
-            const ssize_t count = ::send(fd, request.constData() + written,
-                                         size_t(request.size() - written), MSG_NOSIGNAL);
-            if (count < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (count <= 0)
-                break;
-            written += count;
-        }
-        QByteArray received;
-        while (written == request.size() && !received.endsWith('\n') &&
-               received.size() <= kLongestLine && waitFor(fd, POLLIN, deadline)) {
-            char chunk[kLongestLine];
-            const ssize_t count = ::read(fd, chunk, sizeof chunk);
-            if (count < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (count <= 0)
-                break;
-            received.append(chunk, count);
-        }
-        if (received == answer)
-            outcome = RequestOutcome::answered;
+    if (connected != 0 || outcome == RequestOutcome::stranger) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+RequestOutcome probeLocalListener(const QString& path, int timeoutMs) {
+    RequestOutcome outcome = RequestOutcome::nobodyListening;
+    const int fd = connectToListener(path, QDeadlineTimer(timeoutMs), outcome);
+    if (fd < 0)
+        return outcome;
+    // Closed without a line: the listener drops it unanswered.
+    ::close(fd);
+    return RequestOutcome::answered;
+}
+
+RequestOutcome sendLocalRequest(const QString& path, const QByteArray& request,
+                                const QByteArray& answer, int timeoutMs, QByteArray* detail) {
+    const QDeadlineTimer deadline(timeoutMs);
+    RequestOutcome outcome = RequestOutcome::nobodyListening;
+    const int fd = connectToListener(path, deadline, outcome);
+    if (fd < 0)
+        return outcome;
+    qsizetype written = 0;
+    while (written < request.size() && waitFor(fd, POLLOUT, deadline)) {
+        const ssize_t count = ::send(fd, request.constData() + written,
+                                     size_t(request.size() - written), MSG_NOSIGNAL);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (count <= 0)
+            break;
+        written += count;
+    }
+    QByteArray received;
+    while (written == request.size() && !received.contains('\n') &&
+           received.size() <= kLongestAnswer && waitFor(fd, POLLIN, deadline)) {
+        char chunk[1024];
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (count <= 0)
+            break;
+        received.append(chunk, count);
+    }
+    // One whole line, nothing after it.
+    const bool line = !received.isEmpty() && received.size() <= kLongestAnswer &&
+                      received.indexOf('\n') == received.size() - 1;
+    const QByteArray withDetail = answer + ' ';
+    if (line && received.chopped(1) == answer) {
+        outcome = RequestOutcome::answered;
+        if (detail)
+            detail->clear();
+    } else if (line && received.startsWith(withDetail)) {
+        outcome = RequestOutcome::answered;
+        if (detail)
+            *detail = received.sliced(withDetail.size()).chopped(1);
     }
     ::close(fd);
     return outcome;

@@ -9,8 +9,9 @@ class QSocketNotifier;
 namespace kelmo {
 
 // A one-line request over a Unix domain socket, for the running instance and a later start of
-// the same user. The listener answers `request` with `answer` and signals it; a peer of another
-// user, a longer line or any other line is dropped without an answer.
+// the same user. The listener answers `request` with `answer` (a whole line) and signals it; a
+// peer of another user, a line longer than 64 bytes or any other line is dropped without an
+// answer.
 class LocalRequestListener : public QObject {
     Q_OBJECT
 public:
@@ -49,10 +50,15 @@ enum class RequestOutcome {
     noAnswer,        // connected, but no (or another) answer in time
 };
 
-// Sends `request` to the listener at `path` and waits up to `timeoutMs` for `answer`. Only a
-// socket of this user, served by a process of this user, is spoken to. Needs no application
-// object or event loop.
+// Sends `request` to the listener at `path` and waits up to `timeoutMs` for the line `answer`,
+// or `answer`, a space and a detail (which goes to `detail`; up to 16 KiB, enough for a
+// percent-encoded path). Only a socket of this user, served by a process of this user, is
+// spoken to. Needs no application object or event loop.
 RequestOutcome sendLocalRequest(const QString& path, const QByteArray& request,
-                                const QByteArray& answer, int timeoutMs);
+                                const QByteArray& answer, int timeoutMs,
+                                QByteArray* detail = nullptr);
+
+// Whether a listener of this user takes connections at `path` (`answered`), asking it nothing.
+RequestOutcome probeLocalListener(const QString& path, int timeoutMs);
 
 } // namespace kelmo

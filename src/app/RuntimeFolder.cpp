@@ -25,10 +25,13 @@ QStringList runtimeFolders(const Environment& environment, qsizetype nameLength)
                qsizetype(sizeof(sockaddr_un::sun_path));
     };
     QStringList candidates;
+    // A start that names its runtime folder keeps out of the login session's one: a sandbox
+    // (a test, a container) must not reach the user's everyday instance.
     if (const auto variable = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
         variable && QDir::isAbsolutePath(*variable))
         candidates << QDir::cleanPath(*variable);
-    candidates << QStringLiteral("/run/user/%1").arg(::getuid());
+    else
+        candidates << QStringLiteral("/run/user/%1").arg(::getuid());
     const QString cache = defaultCacheDirectory(environment);
     QStringList usable;
     for (const QString& candidate : std::as_const(candidates)) {

@@ -3,12 +3,12 @@
 #include "app/LocalRequestChannel.h"
 #include "app/RuntimeFolder.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,7 +19,8 @@ namespace kelmo {
 
 namespace {
 const QByteArray reopenRequest = "reopen\n";
-const QByteArray acknowledgement = "ok\n";
+// Followed by a space and the running instance's data folder, percent-encoded.
+const QByteArray acknowledgement = "ok";
 const QString socketSuffix = QStringLiteral(".socket");
 const QString lockSuffix = QStringLiteral(".lock");
 // How long a second start keeps trying while the first one is still starting up: it owns the
@@ -53,7 +54,7 @@ QString realPath(const QString& folder) {
 SingleInstance::SingleInstance(const QString& dataFolder, QStringList runtimeFolders,
                                QObject* parent)
     : QObject(parent), m_folderLock(dataFolder), m_runtimeFolders(std::move(runtimeFolders)),
-      m_name(nameFor(dataFolder)) {}
+      m_name(name()) {}
 
 SingleInstance::~SingleInstance() {
     // The listener removes its own socket; one made but never served is removed here, and the
@@ -73,18 +74,13 @@ SingleInstance::~SingleInstance() {
 std::unique_ptr<SingleInstance> SingleInstance::forDataFolder(const QString& dataFolder,
                                                               const Environment& environment,
                                                               QObject* parent) {
-    const QString name = nameFor(dataFolder);
     return std::make_unique<SingleInstance>(
-        dataFolder, runtimeFolders(environment, QFile::encodeName(name + socketSuffix).size()),
+        dataFolder, runtimeFolders(environment, QFile::encodeName(name() + socketSuffix).size()),
         parent);
 }
 
-QString SingleInstance::nameFor(const QString& dataFolder) {
-    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(realPath(dataFolder)),
-                                                       QCryptographicHash::Sha256)
-                                  .toHex()
-                                  .left(16);
-    return QStringLiteral(KELMO_APP_ID) + QLatin1Char('-') + QString::fromLatin1(digest);
+QString SingleInstance::name() {
+    return QStringLiteral(KELMO_APP_ID "-%1").arg(::getuid());
 }
 
 QString SingleInstance::socketPath() const {
@@ -140,47 +136,67 @@ SingleInstance::Role SingleInstance::claim(Request request) {
     const QDeadlineTimer patience(handOverPatienceMs);
     const QDeadlineTimer socketPatience(socketPatienceMs);
     DataFolderLock::State folder = DataFolderLock::State::missing;
+    InstanceLock instance = InstanceLock::none;
     while (true) {
         folder = m_folderLock.take();
-        const InstanceLock instance = takeInstanceLock();
-        if (folder != DataFolderLock::State::busy && instance != InstanceLock::busy) {
-            // Made now, so that a start that comes while this one is still starting finds it
-            // and waits in its queue.
-            if (instance == InstanceLock::held)
-                m_boundFd = bindLocalSocket(socketPath());
-            return Role::primary;
+        instance = takeInstanceLock();
+        const bool free = folder != DataFolderLock::State::busy && instance != InstanceLock::busy;
+        // A start in the background asks nothing; it only leaves when an instance of this user
+        // runs, also one that lives in another of this user's runtime folders.
+        if (request == Request::none) {
+            if (!free || anotherListens())
+                return Role::running;
+            break;
         }
-        if (request == Request::none)
-            return Role::running;
+        // Asked even when both locks were free: an instance started with other session
+        // variables holds its lock in another of this user's runtime folders.
         const RequestOutcome outcome = handOver(patience);
         if (outcome == RequestOutcome::answered)
             return Role::handedOver;
         const bool reachable = outcome == RequestOutcome::noAnswer;
+        if (free && !reachable)
+            break;
         if (patience.hasExpired() || (!reachable && socketPatience.hasExpired()))
             break;
         QThread::msleep(stepMs);
     }
     if (folder == DataFolderLock::State::busy)
         return Role::alreadyOpen;
-    // Only the runtime lock is held, by a process that does not answer and does not hold this
-    // data folder: this one can own the folder safely, it just cannot be reached itself.
+    // Made now, so that a start that comes while this one is still starting finds it and waits
+    // in its queue. When another process holds the lock and does not answer, this one still
+    // runs on its own folder; it just cannot be reached itself.
+    if (instance == InstanceLock::held)
+        m_boundFd = bindLocalSocket(socketPath());
     return Role::primary;
 }
 
 // The running instance may have found another runtime folder best (the variable is set in one
 // session and not in another): every one of this user's is tried.
-RequestOutcome SingleInstance::handOver(const QDeadlineTimer& patience) const {
+RequestOutcome SingleInstance::handOver(const QDeadlineTimer& patience) {
     RequestOutcome outcome = RequestOutcome::nobodyListening;
-    for (const QString& folder : m_runtimeFolders) {
+    for (const QString& folder : std::as_const(m_runtimeFolders)) {
+        QByteArray detail;
         const RequestOutcome here = sendLocalRequest(
             QDir(folder).filePath(m_name + socketSuffix), reopenRequest, acknowledgement,
-            int(std::min<qint64>(attemptMs, patience.remainingTime())));
-        if (here == RequestOutcome::answered)
+            int(std::min<qint64>(attemptMs, patience.remainingTime())), &detail);
+        if (here == RequestOutcome::answered) {
+            const QString running = QFile::decodeName(QByteArray::fromPercentEncoding(detail));
+            if (!running.isEmpty() && realPath(running) != realPath(dataFolder()))
+                m_otherDataFolder = running;
             return here;
+        }
         if (here == RequestOutcome::noAnswer)
             outcome = here;
     }
     return outcome;
+}
+
+bool SingleInstance::anotherListens() const {
+    return std::any_of(m_runtimeFolders.cbegin(), m_runtimeFolders.cend(),
+                       [this](const QString& folder) {
+                           return probeLocalListener(QDir(folder).filePath(m_name + socketSuffix),
+                                                     attemptMs) == RequestOutcome::answered;
+                       });
 }
 
 bool SingleInstance::listen() {
@@ -188,7 +204,10 @@ bool SingleInstance::listen() {
         return true;
     if (m_boundFd < 0)
         return false;
-    m_listener = new LocalRequestListener(reopenRequest, acknowledgement, this);
+    m_listener = new LocalRequestListener(
+        reopenRequest,
+        acknowledgement + ' ' + QFile::encodeName(dataFolder()).toPercentEncoding("/") + '\n',
+        this);
     m_listener->adopt(std::exchange(m_boundFd, -1), socketPath());
     connect(m_listener, &LocalRequestListener::requested, this, &SingleInstance::reopenRequested);
     return true;

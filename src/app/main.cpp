@@ -54,8 +54,8 @@ int main(int argc, char* argv[]) {
         return std::strcmp(argument, kelmo::AutostartEntry::backgroundOption) == 0;
     });
 
-    // The data folder is owned before a byte of it is read, and a second start only passes the
-    // reopen request on, before it touches the display.
+    // The data folder is owned before a byte of it is read, and a second start of the user only
+    // passes the reopen request on, before it touches the display.
     const std::shared_ptr<kelmo::Environment> environment = kelmo::processEnvironment();
     const QString dataDirectory =
         kelmo::resolveDataDirectory(*environment, kelmo::defaultDataDirectory(*environment));
@@ -66,6 +66,13 @@ int main(int argc, char* argv[]) {
     using Request = kelmo::SingleInstance::Request;
     switch (instance->claim(background ? Request::none : Request::reopen)) {
     case kelmo::SingleInstance::Role::handedOver:
+        // Whoever named another folder learns why its dates are not the ones shown.
+        if (!instance->otherDataFolder().isEmpty())
+            std::fprintf(stderr,
+                         "栖页已在运行，数据文件夹是 %s；已把它的窗口调到前面，没有打开 %s。\n",
+                         qPrintable(QDir::toNativeSeparators(instance->otherDataFolder())),
+                         qPrintable(QDir::toNativeSeparators(dataDirectory)));
+        return 0;
     case kelmo::SingleInstance::Role::running:
         return 0;
     case kelmo::SingleInstance::Role::alreadyOpen:

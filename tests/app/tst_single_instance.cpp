@@ -1,12 +1,14 @@
-// One instance per data folder, with real processes of the application: a second start on the
-// same folder hands over to the running one, or is refused when it cannot reach it; it never
-// becomes a second writer. Lock and socket live in a folder only the user can write.
+// One instance per user, with real processes of the application: a second start hands over to
+// the running one, whatever data folder it names; one that cannot reach it is refused on a data
+// folder the running one holds, and never becomes a second writer. Lock and socket live in a
+// folder only the user can write.
 #include "app/LocalRequestChannel.h"
 #include "app/SingleInstance.h"
 #include "support/FileInspection.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -168,8 +170,15 @@ void expectHandOver(const Sandbox& sandbox, QProcess& first) {
     QVERIFY(waitForLine(first, "reopened", &line));
 }
 
-QString socketIn(const QString& runtime, const QString& dataFolder) {
-    return QDir(runtime).filePath(SingleInstance::nameFor(dataFolder) + QStringLiteral(".socket"));
+QString socketIn(const QString& runtime) {
+    return QDir(runtime).filePath(SingleInstance::name() + QStringLiteral(".socket"));
+}
+
+// A start without XDG_RUNTIME_DIR uses the login session's runtime folder where there is one,
+// and meets this user's everyday instance there: such cases only run where there is none.
+bool skippedForTheSessionFolder(const QStringList& runtimes) {
+    return runtimes.contains(QStringLiteral("-")) &&
+           QFileInfo::exists(QStringLiteral("/run/user/%1").arg(::getuid()));
 }
 
 } // namespace
@@ -179,38 +188,73 @@ class TestSingleInstance : public QObject {
 
 private Q_SLOTS:
     void secondStartHandsOverToTheRunningProcess_data() {
-        QTest::addColumn<bool>("withRuntime");
-        QTest::addColumn<QString>("folder"); // inside the sandbox
+        QTest::addColumn<QString>("runtime"); // inside the sandbox; "-": unset
+        QTest::addColumn<QString>("folder");  // inside the sandbox
+        QTest::addColumn<QString>("secondRuntime");
         QTest::addColumn<QString>("secondFolder");
-        QTest::newRow("runtime folder from the environment") << true << "kelmo"
-                                                             << "kelmo";
+        QTest::addColumn<bool>("namesTheRunningFolder");
+        QTest::newRow("runtime folder from the environment") << "run"
+                                                             << "kelmo"
+                                                             << "run"
+                                                             << "kelmo" << false;
         // As after su, ssh, cron or sudo -u.
-        QTest::newRow("no XDG_RUNTIME_DIR") << false << "kelmo"
-                                            << "kelmo";
-        QTest::newRow("the same folder through a link") << true << "kelmo"
-                                                        << "link";
-        QTest::newRow("a data folder not made yet") << true << "kelmo/new"
-                                                    << "kelmo/new";
+        QTest::newRow("no XDG_RUNTIME_DIR") << "-"
+                                            << "kelmo"
+                                            << "-"
+                                            << "kelmo" << false;
+        QTest::newRow("the same folder through a link") << "run"
+                                                        << "kelmo"
+                                                        << "run"
+                                                        << "link" << false;
+        QTest::newRow("a data folder not made yet") << "run"
+                                                    << "kelmo/new"
+                                                    << "run"
+                                                    << "kelmo/new" << false;
+        // The user's instances would share one record of reminders.
+        QTest::newRow("another data folder") << "run"
+                                             << "kelmo"
+                                             << "run"
+                                             << "other" << true;
+        QTest::newRow("another data folder not made yet") << "run"
+                                                          << "kelmo"
+                                                          << "run"
+                                                          << "other/new" << true;
+        QTest::newRow("another data folder and runtime folder, the first without one")
+            << "-"
+            << "kelmo"
+            << "run"
+            << "other" << true;
     }
     void secondStartHandsOverToTheRunningProcess() {
-        QFETCH(bool, withRuntime);
+        QFETCH(QString, runtime);
         QFETCH(QString, folder);
+        QFETCH(QString, secondRuntime);
         QFETCH(QString, secondFolder);
+        QFETCH(bool, namesTheRunningFolder);
+        if (skippedForTheSessionFolder({runtime, secondRuntime}))
+            QSKIP("this user has a login session's runtime folder");
         Sandbox sandbox;
         QVERIFY(QFile::link(sandbox.path("kelmo"), sandbox.path("link")));
-        const QString runtime = withRuntime ? sandbox.path("run") : QStringLiteral("-");
-        const QString data = QDir(sandbox.root.path()).filePath(folder);
+        const auto inSandbox = [&sandbox](const QString& name) {
+            return name == QLatin1String("-") ? name : QDir(sandbox.root.path()).filePath(name);
+        };
         QProcess first;
-        sandbox.start(first, runtime, data);
+        sandbox.start(first, inSandbox(runtime), inSandbox(folder));
         QVERIFY2(launched(first), first.readAllStandardError().constData());
 
         QProcess second;
-        sandbox.start(second, runtime, QDir(sandbox.root.path()).filePath(secondFolder));
+        sandbox.start(second, inSandbox(secondRuntime), inSandbox(secondFolder));
         QVERIFY(finished(second));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
+        const QString said = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(second.exitCode() == 0, qPrintable(said));
         // It left without opening a window of its own.
         QVERIFY(!second.readAllStandardOutput().contains("launched"));
+        // Whoever named another folder is told which one is open.
+        QVERIFY2(said.contains(QStringLiteral("栖页已在运行")) == namesTheRunningFolder,
+                 qPrintable(said));
+        if (namesTheRunningFolder)
+            QVERIFY2(said.contains(inSandbox(folder)), qPrintable(said));
 
         // The running one took the request and still has its one visible window.
         QByteArray line;
@@ -219,6 +263,7 @@ private Q_SLOTS:
         QCOMPARE(first.state(), QProcess::Running);
         // Starting creates no data folder, nor anything in one.
         QCOMPARE(entries(sandbox.path("kelmo")), QStringList());
+        QCOMPARE(entries(sandbox.path("other")), QStringList());
         stop(first);
     }
 
@@ -231,6 +276,8 @@ private Q_SLOTS:
     // the running instance is out of reach, and the folder is its.
     void aStartThatCannotReachTheOwnerIsRefused() {
         QFETCH(QString, secondRuntime);
+        if (skippedForTheSessionFolder({secondRuntime}))
+            QSKIP("this user has a login session's runtime folder");
         Sandbox sandbox;
         QVERIFY(writeFile(sandbox.path("kelmo") + QStringLiteral("/data.json"),
                           R"({"items":[],"schema":1})"));
@@ -253,20 +300,6 @@ private Q_SLOTS:
         stop(first);
     }
 
-    // Each data folder is its own instance, as each is its own file of dates.
-    void differentDataFoldersRunSideBySide() {
-        Sandbox sandbox;
-        QProcess first;
-        QProcess second;
-        sandbox.start(first, sandbox.path("run"), sandbox.path("kelmo"));
-        QVERIFY2(launched(first), first.readAllStandardError().constData());
-        sandbox.start(second, sandbox.path("run"), sandbox.path("other"));
-        QVERIFY2(launched(second), second.readAllStandardError().constData());
-        QCOMPARE(first.state(), QProcess::Running);
-        stop(second);
-        stop(first);
-    }
-
     void runtimeFoldersThatAreNotTheUsersAreNotUsed_data() {
         QTest::addColumn<QString>("shape");
         QTest::newRow("another user's folder with a socket that answers") << "stranger";
@@ -284,13 +317,13 @@ private Q_SLOTS:
         if (shape == QLatin1String("stranger")) {
             if (::getuid() != 0)
                 QSKIP("making files of another user needs root");
-            impostor = std::make_unique<ImpostorSocket>(socketIn(runtime, sandbox.path("kelmo")));
+            impostor = std::make_unique<ImpostorSocket>(socketIn(runtime));
             QVERIFY(impostor->bound());
-            const QString lock = QDir(runtime).filePath(
-                SingleInstance::nameFor(sandbox.path("kelmo")) + QStringLiteral(".lock"));
+            const QString lock =
+                QDir(runtime).filePath(SingleInstance::name() + QStringLiteral(".lock"));
             heldLock = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT, 0644);
             QVERIFY(heldLock >= 0 && ::flock(heldLock, LOCK_EX) == 0);
-            for (const QString& path : {runtime, socketIn(runtime, sandbox.path("kelmo")), lock})
+            for (const QString& path : {runtime, socketIn(runtime), lock})
                 QCOMPARE(::chown(QFile::encodeName(path).constData(), kStranger, kStranger), 0);
             QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
         } else if (shape == QLatin1String("shared")) {
@@ -320,11 +353,11 @@ private Q_SLOTS:
     // instance, and a start after it reaches it.
     void leftoversOfAKilledInstanceDoNotBlock() {
         Sandbox sandbox;
-        const QString name = SingleInstance::nameFor(sandbox.path("kelmo"));
+        const QString name = SingleInstance::name();
         QVERIFY(writeFile(QDir(sandbox.path("run")).filePath(name + QStringLiteral(".lock")), ""));
         {
             // A socket nobody listens on any more.
-            ImpostorSocket dead(socketIn(sandbox.path("run"), sandbox.path("kelmo")));
+            ImpostorSocket dead(socketIn(sandbox.path("run")));
             QVERIFY(dead.bound());
         }
         QProcess first;
@@ -334,28 +367,53 @@ private Q_SLOTS:
         stop(first);
     }
 
+    void aStartInTheBackgroundShowsNothingUntilReopened_data() {
+        QTest::addColumn<QString>("runtime"); // inside the sandbox; "-": unset
+        QTest::addColumn<QString>("secondRuntime");
+        QTest::addColumn<QString>("secondFolder");
+        QTest::newRow("the same start") << "run"
+                                        << "run"
+                                        << "kelmo";
+        QTest::newRow("another data folder") << "run"
+                                             << "run"
+                                             << "other";
+        // The first lives in the cache folder, where the second finds it without asking.
+        QTest::newRow("another data folder and runtime folder") << "-"
+                                                                << "run"
+                                                                << "other";
+    }
     void aStartInTheBackgroundShowsNothingUntilReopened() {
+        QFETCH(QString, runtime);
+        QFETCH(QString, secondRuntime);
+        QFETCH(QString, secondFolder);
+        if (skippedForTheSessionFolder({runtime, secondRuntime}))
+            QSKIP("this user has a login session's runtime folder");
         Sandbox sandbox;
+        const auto inSandbox = [&sandbox](const QString& name) {
+            return name == QLatin1String("-") ? name : QDir(sandbox.root.path()).filePath(name);
+        };
         const QStringList background{QStringLiteral("--background")};
         QProcess first;
-        sandbox.start(first, background);
+        sandbox.start(first, inSandbox(runtime), sandbox.path("kelmo"), background);
         QByteArray line;
         QVERIFY2(waitForLine(first, "launched", &line), first.readAllStandardError().constData());
         QCOMPARE(line, QByteArray("launched main-windows=0 visible=0"));
 
         // Another start from the autostart entry: it leaves, and the running one hears nothing.
         QProcess second;
-        sandbox.start(second, background);
+        sandbox.start(second, inSandbox(secondRuntime), inSandbox(secondFolder), background);
         if (second.state() != QProcess::NotRunning)
             QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(second.readAllStandardOutput().isEmpty());
+        QVERIFY(second.readAllStandardError().isEmpty());
         QVERIFY(!waitForLine(first, "reopened", &line, 1000));
+        QCOMPARE(entries(sandbox.path("other")), QStringList());
 
         // Starting it as usual brings the window.
         QProcess third;
-        sandbox.start(third);
+        sandbox.start(third, inSandbox(runtime), sandbox.path("kelmo"));
         QVERIFY(waitForLine(first, "reopened", &line));
         QCOMPARE(line, QByteArray("reopened main-windows=1 visible=1"));
         if (third.state() != QProcess::NotRunning)
@@ -390,7 +448,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, request);
         QFETCH(bool, answered);
         Sandbox sandbox;
-        SingleInstance primary(sandbox.path("kelmo"), {sandbox.path("run")});
+        SingleInstance primary(sandbox.root.filePath(QStringLiteral("日程 %41\n二")),
+                               {sandbox.path("run")});
         QCOMPARE(primary.claim(), SingleInstance::Role::primary);
         QVERIFY(primary.listen());
         // Only the user may reach the socket.
@@ -400,13 +459,18 @@ private Q_SLOTS:
         QSignalSpy reopened(&primary, &SingleInstance::reopenRequested);
 
         // The client blocks, so it runs beside the event loop that serves it.
+        QByteArray detail;
         std::future<RequestOutcome> reply = std::async(std::launch::async, [&] {
-            return sendLocalRequest(primary.socketPath(), request, "ok\n", 1500);
+            return sendLocalRequest(primary.socketPath(), request, "ok", 1500, &detail);
         });
         QTRY_VERIFY_WITH_TIMEOUT(
             reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
         QCOMPARE(reply.get(), answered ? RequestOutcome::answered : RequestOutcome::noAnswer);
         QCOMPARE(reopened.size(), answered ? 1 : 0);
+        // The answer names the folder in one line, whatever its name holds.
+        if (answered)
+            QCOMPARE(QFile::decodeName(QByteArray::fromPercentEncoding(detail)),
+                     primary.dataFolder());
     }
 
     // A socket that is not the user's own gets no request, whatever it would answer.
@@ -417,9 +481,9 @@ private Q_SLOTS:
         const QString path = sandbox.path("run") + QStringLiteral("/planted.socket");
         ImpostorSocket impostor(path);
         QVERIFY(impostor.bound());
-        QCOMPARE(sendLocalRequest(path, "reopen\n", "ok\n", 1500), RequestOutcome::answered);
+        QCOMPARE(sendLocalRequest(path, "reopen\n", "ok", 1500), RequestOutcome::answered);
         QCOMPARE(::chown(QFile::encodeName(path).constData(), kStranger, kStranger), 0);
-        QCOMPARE(sendLocalRequest(path, "reopen\n", "ok\n", 1500), RequestOutcome::stranger);
+        QCOMPARE(sendLocalRequest(path, "reopen\n", "ok", 1500), RequestOutcome::stranger);
         QCOMPARE(impostor.requests(), 1);
     }
 };
