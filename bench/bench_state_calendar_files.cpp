@@ -38,6 +38,18 @@ void runs(benchmark::internal::Benchmark* b) {
     repeated(b);
 }
 
+// The varied items with one birthday or anniversary in five kept by the lunar calendar, as a
+// family calendar may have them: each of those is written as twenty events.
+DayDocument withLunarShare(int count) {
+    DayDocument document = bench::variedDocument(count);
+    int yearly = 0;
+    for (DayItem& item : document.items) {
+        if (item.kind != ItemKind::task && yearly++ % 5 == 0)
+            item.calendar = CalendarSystem::chinese;
+    }
+    return document;
+}
+
 void BM_ExportToFile(benchmark::State& state) {
     QTemporaryDir folder;
     const DayDocument document = bench::variedDocument(int(state.range(0)));
@@ -89,32 +101,74 @@ void BM_ImportAndStore(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportAndStore)->Apply(runs);
 
-// Lunar birthdays, each written as twenty single events: the heaviest items to move.
-void BM_ExportLunar(benchmark::State& state) {
+void BM_ExportWithLunarShare(benchmark::State& state) {
     QTemporaryDir folder;
-    const DayDocument document = bench::lunarBirthdays(int(state.range(0)));
+    const DayDocument document = withLunarShare(int(state.range(0)));
     const QString path = folder.filePath(QStringLiteral("栖页.ics"));
+    qsizetype size = 0;
     for (auto _ : state) {
-        if (!CalendarFile::write(path, CalendarExport::encode(document.items, kToday)))
+        const QByteArray text = CalendarExport::encode(document.items, kToday);
+        size = text.size();
+        if (!CalendarFile::write(path, text))
             state.SkipWithError("write failed");
     }
+    state.counters["MB"] = double(size) / (1 << 20);
 }
-BENCHMARK(BM_ExportLunar)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(repeated);
+BENCHMARK(BM_ExportWithLunarShare)->Apply(runs);
 
-void BM_ImportLunar(benchmark::State& state) {
+void BM_ImportPreviewWithLunarShare(benchmark::State& state) {
     QTemporaryDir folder;
-    const DayDocument stored = bench::lunarBirthdays(int(state.range(0)));
+    const DayDocument stored = withLunarShare(int(state.range(0)));
     const QString path = folder.filePath(QStringLiteral("家庭.ics"));
     if (!CalendarFile::write(path, CalendarExport::encode(stored.items, kToday)))
         state.SkipWithError("write failed");
     const Calendar calendar(kZone);
     for (auto _ : state) {
         auto read = CalendarImport::decode(*CalendarFile::read(path), calendar, 0);
-        const ImportPlan plan({}, std::move(*read));
-        benchmark::DoNotOptimize(plan.total(false));
+        const ImportPlan plan(stored.items, std::move(*read));
+        if (plan.total(true) != stored.items.size())
+            state.SkipWithError("items missing");
     }
 }
-BENCHMARK(BM_ImportLunar)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(repeated);
+BENCHMARK(BM_ImportPreviewWithLunarShare)->Apply(runs);
+
+// Lunar birthdays, each written as twenty single events: the heaviest items to move. The
+// counter is the size of the file.
+void BM_ExportLunar(benchmark::State& state) {
+    QTemporaryDir folder;
+    const DayDocument document = bench::birthdays(int(state.range(0)), CalendarSystem::chinese);
+    const QString path = folder.filePath(QStringLiteral("栖页.ics"));
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray text = CalendarExport::encode(document.items, kToday);
+        size = text.size();
+        if (!CalendarFile::write(path, text))
+            state.SkipWithError("write failed");
+    }
+    state.counters["MB"] = double(size) / (1 << 20);
+}
+BENCHMARK(BM_ExportLunar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Apply(repeated);
+
+void BM_ImportLunar(benchmark::State& state) {
+    QTemporaryDir folder;
+    const DayDocument stored = bench::birthdays(int(state.range(0)), CalendarSystem::chinese);
+    const QString path = folder.filePath(QStringLiteral("家庭.ics"));
+    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, kToday)))
+        state.SkipWithError("write failed");
+    const Calendar calendar(kZone);
+    for (auto _ : state) {
+        auto bytes = CalendarFile::read(path);
+        if (!bytes) {
+            state.SkipWithError(bytes.error().toStdString().c_str());
+            break;
+        }
+        auto read = CalendarImport::decode(*bytes, calendar, 0);
+        const ImportPlan plan({}, std::move(*read));
+        if (plan.total(false) != stored.items.size())
+            state.SkipWithError("items missing");
+    }
+}
+BENCHMARK(BM_ImportLunar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Apply(repeated);
 
 } // namespace
 

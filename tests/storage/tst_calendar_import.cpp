@@ -1,4 +1,5 @@
 #include "model/DayLogic.h"
+#include "storage/ical/CalendarExport.h"
 #include "storage/ical/CalendarImport.h"
 
 #include <QTest>
@@ -271,6 +272,96 @@ private Q_SLOTS:
                        "X-KELMO-CALENDAR:chinese\nX-KELMO-DAY:19500926\nEND:VEVENT\n");
         QCOMPARE(decoded(text).entries.first().item.id,
                  QUuid::fromString(u"0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A01"));
+    }
+
+    // The events of one lunar item are read once; the rest count as the first one does.
+    void eventsOfOneLunarItem_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("skipped");
+        const QByteArray id = "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A01";
+        const auto occurrence = [&](const QByteArray& date, const QByteArray& lines = {}) {
+            return "BEGIN:VEVENT\nUID:" + id + "-" + date +
+                   "\nDTSTAMP:20240101T000000Z\nSUMMARY:奶奶\nCATEGORIES:生日\n" + lines +
+                   "DTSTART;VALUE=DATE:" + date + "\nDTEND;VALUE=DATE:" + date +
+                   "\nX-KELMO-ITEM:" + id +
+                   "\nX-KELMO-CALENDAR:chinese\nX-KELMO-DAY:19500926\nBEGIN:VALARM\n"
+                   "ACTION:DISPLAY\nTRIGGER:PT9H\nEND:VALARM\nEND:VEVENT\n";
+        };
+        const QByteArray cancelled = "STATUS:CANCELLED\n";
+        QTest::newRow("every year")
+            << calendarOf(occurrence("20251006") + occurrence("20260925") + occurrence("20270915"))
+            << 1 << 0;
+        QTest::newRow("every year cancelled")
+            << calendarOf(occurrence("20251006", cancelled) + occurrence("20260925", cancelled) +
+                          occurrence("20270915", cancelled))
+            << 0 << 3;
+        QTest::newRow("a later year readable")
+            << calendarOf(occurrence("20251006", cancelled) + occurrence("20260925", cancelled) +
+                          occurrence("20270915") + occurrence("20281003", cancelled))
+            << 1 << 2;
+        QTest::newRow("one year with a title of its own")
+            << calendarOf(occurrence("20251006") +
+                          QByteArray(occurrence("20260925")).replace("SUMMARY:奶奶", "SUMMARY:x") +
+                          occurrence("20270915"))
+            << 1 << 0;
+        QTest::newRow("years in two calendars")
+            << calendarOf(occurrence("20251006")) + calendarOf(occurrence("20260925")) << 1 << 0;
+        QTest::newRow("an unreadable start")
+            << calendarOf(occurrence("20251006") + occurrence("2026-9-25")) << 1 << 0;
+        // Components that do not nest are read as libical reads them.
+        QTest::newRow("an event without its end")
+            << calendarOf(occurrence("20251006") +
+                          QByteArray(occurrence("20260925")).replace("END:VEVENT\n", ""))
+            << 1 << 0;
+    }
+
+    void eventsOfOneLunarItem() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, items);
+        QFETCH(int, skipped);
+        const CalendarImport::Result result = decoded(text);
+        QCOMPARE(result.entries.size(), items);
+        QCOMPARE(result.skipped, skipped);
+        if (items == 1) {
+            const DayItem& item = result.entries.first().item;
+            QCOMPARE(item.title, QStringLiteral("奶奶"));
+            QCOMPARE(dayText(item.day), QStringLiteral("1950-09-26"));
+            QCOMPARE(item.calendar, CalendarSystem::chinese);
+            QVERIFY(item.remind);
+        }
+    }
+
+    // Twenty events per lunar item make our own export far larger than what is parsed of it.
+    void largeExportOfLunarItems() {
+        QList<DayItem> items;
+        for (int i = 0; i < 60; ++i) {
+            DayItem item;
+            item.id = QUuid::createUuid();
+            item.kind = ItemKind::birthday;
+            item.calendar = CalendarSystem::chinese;
+            item.title = QStringLiteral("生日 %1").arg(i);
+            item.note = QString(DayLogic::kMaxNoteCharacters, u'长');
+            item.day = Day(1960, 1 + i % 12, 1 + i % 28);
+            items.append(item);
+        }
+        const QByteArray text = CalendarExport::encode(items, Day(2025, 3, 10));
+        QVERIFY(text.size() > CalendarImport::kMaxParsedSize);
+        const CalendarImport::Result result = decoded(text);
+        QCOMPARE(result.skipped, 0);
+        QCOMPARE(result.entries.size(), items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QCOMPARE(result.entries[i].item.id, items[i].id);
+            QCOMPARE(result.entries[i].item.note, items[i].note);
+        }
+
+        // Another calendar's text of that size is not parsed.
+        const auto refused = CalendarImport::decode(
+            calendarOf(eventText("DTSTART;VALUE=DATE:20240512\nDESCRIPTION:" +
+                                 QByteArray(CalendarImport::kMaxParsedSize, 'x') + "\n")),
+            kShanghai, kNow);
+        QVERIFY(!refused);
+        QCOMPARE(refused.error(), QStringLiteral("日历内容超过 64 MB，无法导入。"));
     }
 
     void completedToDos_data() {

@@ -5,6 +5,7 @@
 #include "storage/ical/IcalVocabulary.h"
 
 #include <QDate>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -124,6 +125,36 @@ icalcomponent* allDayEvent(const DayItem& item, QDate date, const QByteArray& ui
     return event;
 }
 
+// yyyyMMdd, as DATE values have it, for a date of the lunar table's years (four digits).
+void appendCompactDate(QByteArray& text, QDate date) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    char digits[8];
+    for (int i = 3; i >= 0; --i, year /= 10)
+        digits[i] = char('0' + year % 10);
+    digits[4] = char('0' + month / 10);
+    digits[5] = char('0' + month % 10);
+    digits[6] = char('0' + day / 10);
+    digits[7] = char('0' + day % 10);
+    text.append(digits, sizeof digits);
+}
+
+QByteArray compactDate(QDate date) {
+    QByteArray text;
+    appendCompactDate(text, date);
+    return text;
+}
+
+// Room for `more` bytes, growing by at least half as much again, so that many appends stay
+// linear.
+void reserveFor(QByteArray& text, qsizetype more) {
+    const qsizetype needed = text.size() + more;
+    if (text.capacity() < needed)
+        text.reserve(std::max(needed, text.capacity() + text.capacity() / 2));
+}
+
 // The days on which a lunar item comes back, from `from` on, at most `count` of them.
 QList<Day> lunarOccurrences(const Day& stored, const Day& from, int count) {
     QList<Day> days;
@@ -153,38 +184,70 @@ void appendLunarEvents(QByteArray& text, const DayItem& item, QDate stored, cons
     if (dates.isEmpty())
         dates.append(stored);
     const QByteArray id = uuidText(item.id).toUtf8();
-    const auto compact = [](QDate date) {
-        return date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-    };
 
     const QDate first = dates.first();
-    const ComponentHandle event(allDayEvent(item, first, id + '-' + compact(first), std::nullopt));
+    const ComponentHandle event(
+        allDayEvent(item, first, id + '-' + compactDate(first), std::nullopt));
     icalcomponent_add_property(event.get(),
                                icalproperty_new_categories(QByteArray("农历").constData()));
     icalcomponent_add_property(event.get(), xProperty(kItemProperty, id));
     icalcomponent_add_property(event.get(),
                                xProperty(kCalendarProperty, rawValue(item.calendar).toUtf8()));
-    icalcomponent_add_property(event.get(), xProperty(kStoredDayProperty, compact(stored)));
+    icalcomponent_add_property(
+        event.get(),
+        xProperty(kStoredDayProperty, stored.toString(QStringLiteral("yyyyMMdd")).toLatin1()));
     const BufferHandle written(icalcomponent_as_ical_string_r(event.get()));
-    const QByteArray model(written.get());
-    text.append(model);
+    const QByteArrayView model(written.get());
 
     // The other occurrences differ from the first only in these three lines, which are too
     // short to be folded and cannot occur inside a text value (libical escapes line breaks):
-    // they are replaced in the first one's text, many times faster than building each event.
-    const auto lines = [&](QDate date) {
-        return std::array<QByteArray, 3>{"\r\nUID:" + id + '-' + compact(date) + "\r\n",
-                                         "\r\nDTSTART;VALUE=DATE:" + compact(date) + "\r\n",
-                                         "\r\nDTEND;VALUE=DATE:" + compact(date.addDays(1)) +
-                                             "\r\n"};
+    // they are written into the first one's text, many times faster than building each event.
+    enum Line { uid, start, end };
+    const auto appendLine = [&](QByteArray& to, Line line, QDate date) {
+        switch (line) {
+        case uid:
+            to.append("\r\nUID:").append(id).append('-');
+            appendCompactDate(to, date);
+            break;
+        case start:
+            to.append("\r\nDTSTART;VALUE=DATE:");
+            appendCompactDate(to, date);
+            break;
+        case end:
+            to.append("\r\nDTEND;VALUE=DATE:");
+            appendCompactDate(to, date.addDays(1));
+            break;
+        }
     };
-    const std::array<QByteArray, 3> firstLines = lines(first);
+    // Where each line is in the first event (a whole line: its break follows), in the order
+    // they stand there, and how long it is there.
+    struct Place {
+        qsizetype at;
+        qsizetype size;
+        Line line;
+    };
+    std::array<Place, 3> places;
+    qsizetype found = 0;
+    for (const Line line : {uid, start, end}) {
+        QByteArray written;
+        appendLine(written, line, first);
+        const qsizetype at = model.indexOf(written + "\r\n");
+        if (at >= 0)
+            places[found++] = {at, written.size(), line};
+    }
+    std::sort(places.begin(), places.begin() + found,
+              [](const Place& a, const Place& b) { return a.at < b.at; });
+
+    reserveFor(text, model.size() * dates.size());
+    text.append(model);
     for (qsizetype i = 1; i < dates.size(); ++i) {
-        const std::array<QByteArray, 3> these = lines(dates[i]);
-        QByteArray copy = model;
-        for (std::size_t line = 0; line < firstLines.size(); ++line)
-            copy.replace(firstLines[line], these[line]);
-        text.append(copy);
+        qsizetype copied = 0;
+        for (qsizetype place = 0; place < found; ++place) {
+            text.append(model.sliced(copied, places[place].at - copied));
+            appendLine(text, places[place].line, dates[i]);
+            copied = places[place].at + places[place].size;
+        }
+        text.append(model.sliced(copied));
     }
 }
 

@@ -10,9 +10,10 @@ namespace kelmo::CalendarFile {
 
 namespace {
 
-// Far beyond a calendar of many thousands of items (10 000 take about 4 MB); reading more
-// whole could exhaust memory.
-constexpr qint64 kMaxFileSize = qint64(64) << 20;
+// Far beyond a calendar of many thousands of items (10 000 take about 8 MB), but room for our
+// own export of as many lunar items, each written as twenty events (10 000 with long notes take
+// 175 MB). What is parsed after their copies are left out has a smaller limit of its own.
+constexpr qint64 kMaxFileSize = qint64(256) << 20;
 
 } // namespace
 

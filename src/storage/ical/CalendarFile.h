@@ -7,7 +7,7 @@
 // The calendar files the user picks for import and export.
 namespace kelmo::CalendarFile {
 
-// The whole of a regular file of at most 64 MB; anything else gives a description for the
+// The whole of a regular file of at most 256 MB; anything else gives a description for the
 // user. A named pipe or a device is refused without waiting on it.
 std::expected<QByteArray, QString> read(const QString& path);
 

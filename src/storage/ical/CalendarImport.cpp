@@ -4,6 +4,7 @@
 #include "model/lunar/ChineseCalendar.h"
 #include "storage/ical/IcalHandle.h"
 #include "storage/ical/IcalVocabulary.h"
+#include "storage/ical/RepeatedEvents.h"
 
 #include <QDate>
 #include <QSet>
@@ -206,6 +207,9 @@ public:
         }
     }
 
+    // Whether an event naming this item (X-KELMO-ITEM) became an item.
+    bool readLunarItem(const QString& item) const { return m_lunarItems.contains(item); }
+
     Result take() { return std::move(m_result); }
 
 private:
@@ -346,6 +350,10 @@ QString notACalendar() {
     return QStringLiteral("这不是可以识别的日历文件（iCalendar .ics）。");
 }
 
+QString tooMuchToRead() {
+    return QStringLiteral("日历内容超过 %1 MB，无法导入。").arg(kMaxParsedSize >> 20);
+}
+
 std::expected<Result, QString> decode(const QByteArray& bytes, const Calendar& calendar,
                                       Timestamp now) {
     QByteArray text = bytes;
@@ -355,7 +363,12 @@ std::expected<Result, QString> decode(const QByteArray& bytes, const Calendar& c
     if (text.contains('\0'))
         return std::unexpected(notACalendar());
 
-    const ComponentHandle root(icalparser_parse_string(text.constData()));
+    const WithoutCopies condensed = withoutRepeatedEvents(text);
+    text = QByteArray();
+    // libical's components take about eight times the text they come from.
+    if (condensed.text.size() > kMaxParsedSize)
+        return std::unexpected(tooMuchToRead());
+    const ComponentHandle root(icalparser_parse_string(condensed.text.constData()));
     if (!root)
         return std::unexpected(notACalendar());
     switch (icalcomponent_isa(root.get())) {
@@ -370,7 +383,14 @@ std::expected<Result, QString> decode(const QByteArray& bytes, const Calendar& c
     }
     Reader reader(calendar, now);
     reader.read(root.get());
-    return reader.take();
+    Result result = reader.take();
+    // A copy is another occurrence of the item its first event became, or skipped as that
+    // event was.
+    for (auto copies = condensed.copies.cbegin(); copies != condensed.copies.cend(); ++copies) {
+        if (!reader.readLunarItem(copies.key()))
+            result.skipped += copies.value();
+    }
+    return result;
 }
 
 } // namespace kelmo::CalendarImport

@@ -38,4 +38,10 @@ std::expected<Result, QString> decode(const QByteArray& bytes, const Calendar& c
 // The description given for a text that is no calendar.
 QString notACalendar();
 
+// At most this much of a calendar's text is parsed; the copies of our own lunar events
+// (X-KELMO-ITEM) do not count.
+inline constexpr qsizetype kMaxParsedSize = qsizetype(64) << 20;
+// The description given for a calendar with more to parse.
+QString tooMuchToRead();
+
 } // namespace kelmo::CalendarImport
