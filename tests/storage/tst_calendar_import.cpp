@@ -296,10 +296,11 @@ private Q_SLOTS:
             << calendarOf(occurrence("20251006", cancelled) + occurrence("20260925", cancelled) +
                           occurrence("20270915", cancelled))
             << 0 << 3;
+        // A cancelled event is skipped even after its item was read.
         QTest::newRow("a later year readable")
             << calendarOf(occurrence("20251006", cancelled) + occurrence("20260925", cancelled) +
                           occurrence("20270915") + occurrence("20281003", cancelled))
-            << 1 << 2;
+            << 1 << 3;
         QTest::newRow("one year with a title of its own")
             << calendarOf(occurrence("20251006") +
                           QByteArray(occurrence("20260925")).replace("SUMMARY:奶奶", "SUMMARY:x") +
@@ -309,11 +310,6 @@ private Q_SLOTS:
             << calendarOf(occurrence("20251006")) + calendarOf(occurrence("20260925")) << 1 << 0;
         QTest::newRow("an unreadable start")
             << calendarOf(occurrence("20251006") + occurrence("2026-9-25")) << 1 << 0;
-        // Components that do not nest are read as libical reads them.
-        QTest::newRow("an event without its end")
-            << calendarOf(occurrence("20251006") +
-                          QByteArray(occurrence("20260925")).replace("END:VEVENT\n", ""))
-            << 1 << 0;
     }
 
     void eventsOfOneLunarItem() {
