@@ -328,28 +328,31 @@ private Q_SLOTS:
         }
     }
 
-    // Twenty events per lunar item make our own export far larger than what is parsed of it.
+    // Twenty events per lunar item make our own export far larger than what is parsed of it:
+    // here one item's events, repeated past the size a calendar's text may have.
     void largeExportOfLunarItems() {
-        QList<DayItem> items;
-        for (int i = 0; i < 60; ++i) {
-            DayItem item;
-            item.id = QUuid::createUuid();
-            item.kind = ItemKind::birthday;
-            item.calendar = CalendarSystem::chinese;
-            item.title = QStringLiteral("生日 %1").arg(i);
-            item.note = QString(DayLogic::kMaxNoteCharacters, u'长');
-            item.day = Day(1960, 1 + i % 12, 1 + i % 28);
-            items.append(item);
-        }
-        const QByteArray text = CalendarExport::encode(items, Day(2025, 3, 10));
+        DayItem item;
+        item.id = QUuid::createUuid();
+        item.kind = ItemKind::birthday;
+        item.calendar = CalendarSystem::chinese;
+        item.title = QStringLiteral("奶奶");
+        item.note = QString(200, u'长');
+        item.remind = true;
+        item.day = Day(1950, 9, 26);
+        const QByteArray exported = CalendarExport::encode({item}, Day(2025, 3, 10));
+        const qsizetype first = exported.indexOf("BEGIN:VEVENT");
+        const qsizetype second = exported.indexOf("BEGIN:VEVENT", first + 1);
+        const qsizetype end = exported.lastIndexOf("END:VCALENDAR");
+        const QByteArray later = exported.sliced(second, end - second);
+        const QByteArray text = exported.first(second) +
+                                later.repeated(CalendarImport::kMaxParsedSize / later.size() + 1) +
+                                exported.sliced(end);
         QVERIFY(text.size() > CalendarImport::kMaxParsedSize);
         const CalendarImport::Result result = decoded(text);
         QCOMPARE(result.skipped, 0);
-        QCOMPARE(result.entries.size(), items.size());
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            QCOMPARE(result.entries[i].item.id, items[i].id);
-            QCOMPARE(result.entries[i].item.note, items[i].note);
-        }
+        QCOMPARE(result.entries.size(), 1);
+        QCOMPARE(result.entries.first().item.id, item.id);
+        QCOMPARE(result.entries.first().item.note, item.note);
 
         // Another calendar's text of that size is not parsed.
         const auto refused = CalendarImport::decode(
