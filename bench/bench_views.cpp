@@ -108,7 +108,7 @@ void BM_ScrollTasksByAPage(benchmark::State& run) {
         views.stack.repaint();
     }
 }
-BENCHMARK(BM_ScrollTasksByAPage)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollTasksByAPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollTasksByALine(benchmark::State& run) {
     Views views(int(run.range(0)));
@@ -125,7 +125,7 @@ void BM_ScrollTasksByALine(benchmark::State& run) {
         views.stack.repaint();
     }
 }
-BENCHMARK(BM_ScrollTasksByALine)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollTasksByALine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Clicks through the days of March 2025 in the calendar, one frame each.
 void selectDaysInTurn(benchmark::State& run, Views& views) {
@@ -184,7 +184,21 @@ void BM_ListTakesAllTasks(benchmark::State& run) {
     for (auto _ : run)
         views.list->list()->setItems(items, true);
 }
-BENCHMARK(BM_ListTakesAllTasks)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListTakesAllTasks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A change of the window's width: every row's height is worked out again for the new width,
+// the shown rows are laid out anew and repainted.
+void BM_ResizeTasks(benchmark::State& run) {
+    Views views(int(run.range(0)));
+    views.show(AppSection::tasks);
+    int width = 955;
+    for (auto _ : run) {
+        width = width == 955 ? 875 : 955;
+        views.stack.resize(width, 660);
+        views.stack.repaint();
+    }
+}
+BENCHMARK(BM_ResizeTasks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_RepaintTasks(benchmark::State& run) {
     Views views(int(run.range(0)));

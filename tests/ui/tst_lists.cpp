@@ -242,6 +242,42 @@ private Q_SLOTS:
         }
     }
 
+    // After a single scroll anywhere in a list of rows of many heights, the rows built fill the
+    // view edge to edge, end to end with their dividers between, with one row beyond each edge;
+    // at the end, the last row sits at the bottom of the view.
+    void rowsFillTheViewWhereverTheyScroll() {
+        QList<DayItem> items;
+        for (int i = 0; i < 400; ++i) {
+            DayItem item = makeItem(ItemKind::task,
+                                    QStringLiteral("Call the plumber about the kitchen sink %1 ")
+                                        .arg(i)
+                                        .repeated(1 + i % 4),
+                                    Day(2025, 4, 1), 1000 + i);
+            if (i % 3 == 0)
+                item.note = QStringLiteral("Bring the internationalization notes ").repeated(i % 9);
+            items << item;
+        }
+        ListView view(items);
+        QScrollBar* bar = view.list()->verticalScrollBar();
+        const int viewHeight = view.list()->viewport()->height();
+        for (const int share : {2, 1, 3, 0}) {
+            bar->setValue(share == 0 ? bar->maximum() : bar->maximum() * share / 4);
+            ViewsFixture::settle();
+            const QList<ItemRow*> rows = view.list()->builtRows();
+            QVERIFY(rows.size() >= 3);
+            // One row beyond each edge of the view, so that Tab can reach it.
+            QVERIFY(rows.at(1)->geometry().top() <= 0);
+            for (qsizetype i = 1; i < rows.size(); ++i)
+                QCOMPARE(rows.at(i)->geometry().top(), rows.at(i - 1)->geometry().bottom() + 32);
+            if (share == 0) {
+                QCOMPARE(rows.last()->item().id, view.list()->items().last().id);
+                QCOMPARE(rows.last()->geometry().bottom() + 1 + 15 + 1 + 15 + 34, viewHeight);
+            } else {
+                QVERIFY(rows.last()->geometry().top() >= viewHeight);
+            }
+        }
+    }
+
     void changingTheSectionStartsAtTheTop() {
         QList<DayItem> items = manyTasks(300);
         for (int i = 0; i < 300; ++i)

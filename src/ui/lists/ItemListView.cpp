@@ -38,14 +38,8 @@ void ItemListView::setItems(const QList<DayItem>& items, bool scrollToTop) {
     }
 
     m_items = items;
-    const Day today = m_state.currentDay();
-    m_heights.resize(m_items.size());
-    m_measured.assign(m_items.size(), 0);
-    const int width = std::max(1, m_rowWidth);
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        m_heights[i] = m_estimate(m_items.at(i), width, today);
+    estimateHeights(std::max(1, m_rowWidth));
     rebuildTops();
-    m_forceUpdate = true;
     updateScrollRange();
 
     int target = 0;
@@ -60,6 +54,25 @@ void ItemListView::setItems(const QList<DayItem>& items, bool scrollToTop) {
     }
     setScrollQuietly(target);
     relayout();
+}
+
+void ItemListView::estimateHeights(int rowWidth) {
+    const Day today = m_state.currentDay();
+    const Calendar calendar = m_state.calendar();
+    const qsizetype count = m_items.size();
+    m_heights.resize(count);
+    m_measured.assign(count, 0);
+    // In the order shown, the items' texts lie all over memory: each is asked for a few items
+    // ahead, so that it has arrived by the time its estimate reads it.
+    constexpr qsizetype ahead = 8;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            const DayItem& next = m_items.at(i + ahead);
+            __builtin_prefetch(next.title.constData());
+            __builtin_prefetch(next.note.constData());
+        }
+        m_heights[i] = m_estimate(m_items.at(i), rowWidth, today, calendar);
+    }
 }
 
 QList<ItemRow*> ItemListView::builtRows() const {
@@ -118,15 +131,25 @@ ItemRow* ItemListView::takeRow(int index, QHash<QUuid, ItemRow*>& spare) {
         return row;
     const DayItem& item = m_items.at(index);
     ItemRow* row = spare.take(item.id);
-    const bool sameItem = row != nullptr;
     if (!row && !m_pool.isEmpty())
         row = m_pool.takeLast();
     if (!row)
         row = new ItemRow(m_state, m_compact, viewport());
-    if (!sameItem || m_forceUpdate || !(row->item() == item))
-        row->setItem(item);
+    row->setItem(item);
     m_active.insert(index, row);
     return row;
+}
+
+bool ItemListView::measure(int index, QHash<QUuid, ItemRow*>& spare) {
+    ItemRow* row = takeRow(index, spare);
+    if (m_measured[index])
+        return false;
+    m_measured[index] = 1;
+    const int height = row->heightForWidth(m_rowWidth);
+    if (height == m_heights[index])
+        return false;
+    m_heights[index] = height;
+    return true;
 }
 
 void ItemListView::relayout() {
@@ -138,10 +161,7 @@ void ItemListView::relayout() {
     const int rowWidth = std::max(1, viewport()->width() - m_spacing.padding - trailing);
     if (rowWidth != m_rowWidth) {
         m_rowWidth = rowWidth;
-        const Day today = m_state.currentDay();
-        m_measured.assign(m_items.size(), 0);
-        for (qsizetype i = 0; i < m_items.size(); ++i)
-            m_heights[i] = m_estimate(m_items.at(i), rowWidth, today);
+        estimateHeights(rowWidth);
         rebuildTops();
         updateScrollRange();
     }
@@ -155,52 +175,52 @@ void ItemListView::relayout() {
     int first = 0;
     int last = -1;
     if (!m_items.isEmpty()) {
-        int scroll = verticalScrollBar()->value();
+        // The rows in view are built and measured in one walk down from the row at the top
+        // of the view, which keeps its place on screen while the rows take their real
+        // heights; a row is measured once. One row beyond each edge is built as well, so
+        // that Tab can reach the next row off screen.
+        const int count = int(m_items.size());
         const int viewHeight = viewport()->height();
+        int scroll = verticalScrollBar()->value();
         const int anchor = indexAt(scroll);
-        const int anchorOffset = rowTop(anchor) - scroll;
-        for (int pass = 0; pass < 4; ++pass) {
-            // One row beyond each edge, so that Tab can reach the next row off screen.
-            first = std::max(0, indexAt(scroll) - 1);
-            last = std::min(int(m_items.size()) - 1, indexAt(scroll + viewHeight) + 1);
-            bool changed = false;
-            for (int i = first; i <= last; ++i) {
-                ItemRow* row = takeRow(i, spare);
-                if (m_measured[i])
-                    continue;
-                m_measured[i] = 1;
-                const int height = row->heightForWidth(rowWidth);
-                if (height != m_heights[i]) {
-                    m_heights[i] = height;
-                    changed = true;
-                }
-            }
-            if (!changed)
+        const int anchorTop = rowTop(anchor) - scroll;
+        bool changed = false;
+        int topRow = anchor; // the row at the top edge once measured
+        int top = anchorTop; // in the view
+        for (last = anchor; last < count; ++last) {
+            changed = measure(last, spare) || changed;
+            if (top > viewHeight || last == count - 1)
                 break;
+            top += slotHeight(last);
+            if (top <= 0) // a row that turned out shorter left the view
+                topRow = last + 1;
+        }
+        first = std::max(0, std::min(topRow, last) - 1);
+        changed = measure(first, spare) || changed;
+        if (changed) {
             rebuildTops();
             updateScrollRange();
-            scroll = std::clamp(rowTop(anchor) - anchorOffset, 0, verticalScrollBar()->maximum());
-            verticalScrollBar()->setValue(scroll);
         }
-        const int scrollNow = verticalScrollBar()->value();
-        first = std::max(0, indexAt(scrollNow) - 1);
-        last = std::min(int(m_items.size()) - 1, indexAt(scrollNow + viewHeight) + 1);
-        bool remeasured = false;
-        for (int i = first; i <= last; ++i) {
-            ItemRow* row = takeRow(i, spare);
-            if (!m_measured[i]) {
-                m_measured[i] = 1;
-                m_heights[i] = row->heightForWidth(rowWidth);
-                remeasured = true;
+        const int kept = rowTop(anchor) - anchorTop;
+        scroll = std::clamp(kept, 0, verticalScrollBar()->maximum());
+        if (scroll < kept) {
+            // The rows turned out shorter than counted and the list ends in view: the end
+            // stays at the bottom of the view, and the rows that come down into view from
+            // above are built and measured in turn, up to one beyond the top edge.
+            int below = rowTop(first + 1) - scroll; // the top of the row after `first`
+            while (first > 0 && below > 0) {
+                below -= slotHeight(first);
+                --first;
+                measure(first, spare);
             }
-        }
-        if (remeasured) {
             rebuildTops();
             updateScrollRange();
+            scroll = verticalScrollBar()->maximum();
         }
+        setScrollQuietly(scroll);
         for (int i = first; i <= last; ++i) {
             ItemRow* row = m_active.value(i);
-            row->setGeometry(m_spacing.padding, rowTop(i) - scrollNow, rowWidth, m_heights[i]);
+            row->setGeometry(m_spacing.padding, rowTop(i) - scroll, rowWidth, m_heights[i]);
             row->show();
         }
     }
@@ -218,7 +238,6 @@ void ItemListView::relayout() {
         row->hide();
         m_pool << row;
     }
-    m_forceUpdate = false;
     chainFocus();
     viewport()->update();
     m_inLayout = false;

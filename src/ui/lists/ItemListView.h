@@ -50,11 +50,14 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void estimateHeights(int rowWidth);
     int slotHeight(int index) const;
     void rebuildTops();
     int indexAt(int contentY) const;
     int rowTop(int index) const;
     ItemRow* takeRow(int index, QHash<QUuid, ItemRow*>& spare);
+    // Builds the row of `index` if needed and takes its height; true when that changed it.
+    bool measure(int index, QHash<QUuid, ItemRow*>& spare);
     void relayout();
     void updateScrollRange();
     void setScrollQuietly(int value);
@@ -72,7 +75,6 @@ private:
     std::vector<char> m_measured;
     std::vector<int> m_tops; // top of each slot below the padding; one more than items
     int m_rowWidth = -1;
-    bool m_forceUpdate = false;
     bool m_inLayout = false;
 
     QHash<int, ItemRow*> m_active; // by item index

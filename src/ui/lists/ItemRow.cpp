@@ -25,6 +25,29 @@ InkLabel* statusLabel(const QFont& font, std::function<QColor()> color, QWidget*
 }
 } // namespace
 
+// The row's texts measured as its children lay them out.
+class ItemRow::ChildTexts : public RowTexts {
+public:
+    explicit ChildTexts(ItemRow& row) : m_row(row) {}
+
+    QSize title(int width) override {
+        const DayItem& item = m_row.m_item;
+        return m_row.m_title->setTitle(item.title,
+                                       RowMetrics::titleFont(m_row.m_compact, item.isCompleted()),
+                                       item.important, width);
+    }
+    int status() override {
+        if (m_row.m_status.kind != ItemStatus::Kind::dated)
+            return m_row.m_statusText->sizeHint().height();
+        return std::max(m_row.m_date->sizeHint().height(), m_row.m_countdown->sizeHint().height());
+    }
+    int elapsed() override { return m_row.m_elapsed->sizeHint().height(); }
+    int note(int width) override { return m_row.m_note->heightForWidth(width); }
+
+private:
+    ItemRow& m_row;
+};
+
 ItemRow::ItemRow(AppState& state, bool compact, QWidget* parent)
     : QWidget(parent), m_state(state), m_compact(compact) {
     m_completion = new PlainButton(this);
@@ -90,9 +113,16 @@ QList<QWidget*> ItemRow::focusChain() const {
 }
 
 void ItemRow::setItem(const DayItem& item) {
-    const ItemStatus status = itemStatus(item, m_state.currentDay(), m_state.calendar());
+    const Day today = m_state.currentDay();
+    const Calendar calendar = m_state.calendar();
+    if (m_hasItem && today == m_today && calendar == m_calendar && item == m_item)
+        return;
+    const ItemStatus status = itemStatus(item, today, calendar);
     m_item = item;
+    m_today = today;
+    m_calendar = calendar;
     m_status = status;
+    m_lines = RowLines::of(item, today, calendar);
     m_hasItem = true;
 
     const bool task = item.kind == ItemKind::task;
@@ -121,10 +151,10 @@ void ItemRow::setItem(const DayItem& item) {
     } else {
         m_statusText->setText(statusText(status.kind));
     }
-    m_elapsed->setVisible(status.elapsedDays.has_value());
-    if (status.elapsedDays)
-        m_elapsed->setText(elapsedText(*status.elapsedDays));
-    m_note->setVisible(!item.note.isEmpty());
+    m_elapsed->setVisible(m_lines.elapsed);
+    if (m_lines.elapsed)
+        m_elapsed->setText(elapsedText(status.elapsedDays.value_or(0)));
+    m_note->setVisible(m_lines.note);
     m_note->setText(item.note);
 
     m_importantAction->setText(item.important ? QStringLiteral("取消重要标记")
@@ -156,47 +186,37 @@ void ItemRow::layoutChildren(int width) {
     if (width == m_laidOutWidth || !m_hasItem)
         return;
     m_laidOutWidth = width;
-    const int left = RowMetrics::textColumnLeft();
-    const int columnWidth = RowMetrics::textColumnWidth(width);
+    const bool dated = m_status.kind == ItemStatus::Kind::dated;
+    ChildTexts texts(*this);
+    const RowLayout layout = RowLayout::arrange(m_lines, width, texts);
 
     m_completion->setGeometry(0, 0, RowMetrics::markBox, RowMetrics::markBox);
-    const QSize title =
-        m_title->setTitle(m_item.title, RowMetrics::titleFont(m_compact, m_item.isCompleted()),
-                          m_item.important, columnWidth);
-    m_title->setGeometry(left, 0, std::min(title.width(), columnWidth), title.height());
-    int y = title.height() + RowMetrics::lineSpacing;
-
-    if (m_status.kind == ItemStatus::Kind::dated) {
+    m_title->setGeometry(layout.title);
+    const QRect status = layout.status;
+    if (dated) {
         const QSize date = m_date->sizeHint();
         const QSize countdown = m_countdown->sizeHint();
-        const int lineHeight = std::max(date.height(), countdown.height());
-        m_date->setGeometry(left, y + (lineHeight - date.height()) / 2, date.width(),
-                            date.height());
-        const int countdownLeft = left + date.width() + RowMetrics::statusSpacing;
-        m_countdown->setGeometry(countdownLeft, y + (lineHeight - countdown.height()) / 2,
-                                 std::min(countdown.width(), left + columnWidth - countdownLeft),
-                                 countdown.height());
-        y += lineHeight;
+        m_date->setGeometry(status.left(), status.top() + (status.height() - date.height()) / 2,
+                            date.width(), date.height());
+        const int countdownLeft = status.left() + date.width() + RowMetrics::statusSpacing;
+        m_countdown->setGeometry(
+            countdownLeft, status.top() + (status.height() - countdown.height()) / 2,
+            std::min(countdown.width(), status.right() + 1 - countdownLeft), countdown.height());
     } else {
         const QSize text = m_statusText->sizeHint();
-        m_statusText->setGeometry(left, y, text.width(), text.height());
-        y += text.height();
+        m_statusText->setGeometry(status.left(), status.top(), text.width(), text.height());
     }
-    if (m_status.elapsedDays) {
-        y += RowMetrics::lineSpacing;
-        const QSize text = m_elapsed->sizeHint();
-        m_elapsed->setGeometry(left, y, std::min(text.width(), columnWidth), text.height());
-        y += text.height();
+    if (m_lines.elapsed) {
+        const QRect line = layout.elapsed;
+        m_elapsed->setGeometry(line.left(), line.top(),
+                               std::min(m_elapsed->sizeHint().width(), line.width()),
+                               line.height());
     }
-    if (!m_item.note.isEmpty()) {
-        y += RowMetrics::lineSpacing;
-        const int height = m_note->heightForWidth(columnWidth);
-        m_note->setGeometry(left, y, columnWidth, height);
-        y += height;
-    }
+    if (m_lines.note)
+        m_note->setGeometry(layout.note);
     m_actions->setGeometry(width - RowMetrics::menuBox, 0, RowMetrics::menuBox,
                            RowMetrics::menuBox);
-    m_height = std::max(RowMetrics::minimumHeight, y);
+    m_height = layout.height;
 }
 
 void ItemRow::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include "model/DayItem.h"
 #include "ui/lists/ItemStatus.h"
+#include "ui/lists/RowLayout.h"
 
 #include <QWidget>
 
@@ -28,7 +29,8 @@ class ItemRow : public QWidget {
 public:
     explicit ItemRow(AppState& state, bool compact = false, QWidget* parent = nullptr);
 
-    // Shows `item` as of today's date in the state.
+    // Shows `item` as of today's date in the state; nothing to do when the row shows it as of
+    // that day already.
     void setItem(const DayItem& item);
     const DayItem& item() const { return m_item; }
     bool compact() const { return m_compact; }
@@ -54,13 +56,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class ChildTexts;
+
     void layoutChildren(int width);
     void askToDelete();
 
     AppState& m_state;
     bool m_compact;
     DayItem m_item;
+    Day m_today;
+    std::optional<Calendar> m_calendar;
     ItemStatus m_status;
+    RowLines m_lines;
     bool m_hasItem = false;
     bool m_confirmDelete = false;
     int m_laidOutWidth = -1;

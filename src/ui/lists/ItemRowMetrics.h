@@ -26,6 +26,10 @@ inline int textColumnWidth(int rowWidth) {
 inline int textColumnLeft() {
     return markBox + spacing;
 }
+// The room the title line keeps for the star of an important item.
+inline int starRoom(bool important) {
+    return important ? starSpacing + starPixels : 0;
+}
 
 QFont titleFont(bool compact, bool completed);
 QFont statusFont();

@@ -23,12 +23,19 @@ ItemStatus itemStatus(const DayItem& item, const Day& today, const Calendar& cal
     } else {
         status.kind = ItemStatus::Kind::undated;
     }
-    if (item.kind == ItemKind::anniversary) {
-        const std::optional<qint64> elapsed = DayLogic::elapsed(item, today, calendar);
-        if (elapsed && *elapsed >= 0)
-            status.elapsedDays = elapsed;
-    }
+    if (showsElapsedDays(item, today, calendar))
+        status.elapsedDays = DayLogic::elapsed(item, today, calendar);
     return status;
+}
+
+bool showsElapsedDays(const DayItem& item, const Day& today, const Calendar& calendar) {
+    if (item.kind != ItemKind::anniversary || !item.day)
+        return false;
+    // From a start day on or before today the count is never negative; a day the calendar
+    // cannot place counts as 0 days, whichever side of today it lies.
+    if (*item.day <= today)
+        return true;
+    return DayLogic::elapsed(item, today, calendar).value_or(-1) >= 0;
 }
 
 QString lunarDateText(const DayItem& item) {

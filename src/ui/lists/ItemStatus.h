@@ -24,6 +24,10 @@ struct ItemStatus {
 
 ItemStatus itemStatus(const DayItem& item, const Day& today, const Calendar& calendar);
 
+// Whether an item's row says how many days it has run: an anniversary from its start day on.
+// Cheap for the items of a whole list: only a start day after today asks the calendar.
+bool showsElapsedDays(const DayItem& item, const Day& today, const Calendar& calendar);
+
 // "农历八月十五" for a birthday or an anniversary that recurs by the lunar calendar; empty for
 // any other item.
 QString lunarDateText(const DayItem& item);

@@ -1,60 +1,51 @@
 #include "ui/lists/RowHeightEstimate.h"
 
 #include "ui/lists/ItemRowMetrics.h"
-
-#include <QFontMetrics>
-#include <cmath>
+#include "ui/lists/RowLayout.h"
 
 namespace kelmo::ui {
 
-RowHeightEstimate::RowHeightEstimate(bool compact) {
-    const QFont title = RowMetrics::titleFont(compact, false);
-    m_titlePixels = title.pixelSize();
-    m_titleLine = QFontMetrics(title).height();
-    m_statusLine = std::max(QFontMetrics(RowMetrics::statusFont()).height(),
-                            QFontMetrics(RowMetrics::countdownFont()).height());
-    m_noteLine = QFontMetrics(RowMetrics::noteFont()).height();
-}
+namespace {
+class EstimatedTexts : public RowTexts {
+public:
+    EstimatedTexts(const DayItem& item, const TextBlockEstimate& title,
+                   const TextBlockEstimate& note, int statusLine, int elapsedLine)
+        : m_item(item), m_title(title), m_note(note), m_statusLine(statusLine),
+          m_elapsedLine(elapsedLine) {}
 
-int RowHeightEstimate::lines(const QString& text, qreal pixels, int width, int maxLines) const {
-    // Most titles fit on one line even if every character took a full em.
-    if (text.size() * pixels <= width && !text.contains(u'\n'))
-        return 1;
-    // A text too long for its lines even in narrow characters takes them all.
-    if (maxLines > 0 && text.size() * pixels * 0.55 > maxLines * width)
-        return maxLines;
-    // Han characters and other wide forms take a full em; everything else about half of one.
-    int count = 1;
-    qreal x = 0;
-    for (const QChar c : text) {
-        if (c == u'\n') {
-            ++count;
-            x = 0;
-            continue;
-        }
-        x += c.unicode() >= 0x2e80 ? pixels : pixels * 0.55;
-        if (x > width) {
-            ++count;
-            x = c.unicode() >= 0x2e80 ? pixels : pixels * 0.55;
-        }
-        if (maxLines > 0 && count >= maxLines)
-            return maxLines;
+    QSize title(int width) override {
+        const int room = RowMetrics::starRoom(m_item.important);
+        return QSize(width, m_title.height(m_item.title, std::max(1, width - room)));
     }
-    return count;
+    int status() override { return m_statusLine; }
+    int elapsed() override { return m_elapsedLine; }
+    int note(int width) override {
+        return m_note.height(m_item.note, width, RowMetrics::noteLines);
+    }
+
+private:
+    const DayItem& m_item;
+    const TextBlockEstimate& m_title;
+    const TextBlockEstimate& m_note;
+    int m_statusLine;
+    int m_elapsedLine;
+};
+} // namespace
+
+RowHeightEstimate::RowHeightEstimate(bool compact)
+    : m_title(RowMetrics::titleFont(compact, false)), m_note(RowMetrics::noteFont()) {
+    const int status = TextBlockEstimate::lineHeight(RowMetrics::statusFont());
+    const int countdown = TextBlockEstimate::lineHeight(RowMetrics::countdownFont());
+    // A dated status line holds a date and a countdown, the others one text in the status
+    // font, of the same size: every status line is as tall as the taller of the two fonts.
+    m_statusLine = std::max(status, countdown);
+    m_elapsedLine = status;
 }
 
-int RowHeightEstimate::operator()(const DayItem& item, int rowWidth, const Day& today) const {
-    const int column = RowMetrics::textColumnWidth(rowWidth);
-    const int titleWidth =
-        column - (item.important ? RowMetrics::starSpacing + RowMetrics::starPixels : 0);
-    int height = lines(item.title, m_titlePixels, titleWidth, 0) * m_titleLine;
-    height += RowMetrics::lineSpacing + m_statusLine;
-    if (item.kind == ItemKind::anniversary && item.day && *item.day <= today)
-        height += RowMetrics::lineSpacing + m_statusLine;
-    if (!item.note.isEmpty())
-        height += RowMetrics::lineSpacing +
-                  lines(item.note, 12, column, RowMetrics::noteLines) * m_noteLine;
-    return std::max(RowMetrics::minimumHeight, height);
+int RowHeightEstimate::operator()(const DayItem& item, int rowWidth, const Day& today,
+                                  const Calendar& calendar) const {
+    EstimatedTexts texts(item, m_title, m_note, m_statusLine, m_elapsedLine);
+    return RowLayout::arrange(RowLines::of(item, today, calendar), rowWidth, texts).height;
 }
 
 } // namespace kelmo::ui

@@ -20,7 +20,7 @@ TitleButton::TitleButton(QWidget* parent) : PlainButton(parent) {
 }
 
 QSize TitleButton::setTitle(const QString& title, const QFont& font, bool important, int width) {
-    const int starRoom = important ? RowMetrics::starSpacing + RowMetrics::starPixels : 0;
+    const int starRoom = RowMetrics::starRoom(important);
     setFont(font);
     const QString name = DisplayText::line(title);
     setText(name);
