@@ -308,6 +308,18 @@ private Q_SLOTS:
             << 1 << 0;
         QTest::newRow("years in two calendars")
             << calendarOf(occurrence("20251006")) + calendarOf(occurrence("20260925")) << 1 << 0;
+        QTest::newRow("a year without its own UID")
+            << calendarOf(
+                   occurrence("20251006") +
+                   QByteArray(occurrence("20260925")).replace("UID:" + id + "-20260925\n", ""))
+            << 1 << 0;
+        const QByteArray otherId = "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A02";
+        QTest::newRow("another item between the years")
+            << calendarOf(occurrence("20251006") +
+                          QByteArray(occurrence("20251006")).replace(id, otherId) +
+                          occurrence("20260925") +
+                          QByteArray(occurrence("20260925")).replace(id, otherId))
+            << 2 << 0;
         QTest::newRow("an unreadable start")
             << calendarOf(occurrence("20251006") + occurrence("2026-9-25")) << 1 << 0;
     }
@@ -319,8 +331,8 @@ private Q_SLOTS:
         const CalendarImport::Result result = decoded(text);
         QCOMPARE(result.entries.size(), items);
         QCOMPARE(result.skipped, skipped);
-        if (items == 1) {
-            const DayItem& item = result.entries.first().item;
+        for (const CalendarImport::Entry& entry : result.entries) {
+            const DayItem& item = entry.item;
             QCOMPARE(item.title, QStringLiteral("奶奶"));
             QCOMPARE(dayText(item.day), QStringLiteral("1950-09-26"));
             QCOMPARE(item.calendar, CalendarSystem::chinese);

@@ -109,8 +109,9 @@ private:
     struct Item {
         QByteArrayView key;
         // The first event's text without its UID, DTSTART and DTEND lines; empty until it is
-        // seen.
+        // seen. It was cut there: where each of its parts ends.
         QByteArray model;
+        std::vector<qsizetype> partEnds;
         // Another event or component names the same item.
         bool other = false;
     };
@@ -169,7 +170,7 @@ private:
         const auto found = m_index.constFind(key);
         if (found != m_index.constEnd())
             return *found;
-        m_items.push_back(Item{key, {}, false});
+        m_items.push_back(Item{key, {}, {}, false});
         m_index.insert(key, qsizetype(m_items.size()) - 1);
         return qsizetype(m_items.size()) - 1;
     }
@@ -186,6 +187,13 @@ private:
     // Reads the event starting at `begin`, and notes it as a first event, a copy, or neither.
     // Gives where the text goes on after it, or nothing when it does not end cleanly.
     std::optional<qsizetype> event(const Line& begin) {
+        // Mostly the copies of an event follow it: compared whole, they need no reading.
+        if (m_last >= 0) {
+            if (const std::optional<qsizetype> end = copyAt(begin.start, m_items[m_last])) {
+                m_drops.push_back({begin.start, *end, m_last});
+                return end;
+            }
+        }
         m_pieces.clear();
         m_itemLines.clear();
         std::vector<QByteArrayView> open{*boundary(begin)};
@@ -213,8 +221,7 @@ private:
                     end = line.next;
                     break;
                 }
-            } else if (open.size() == 1 &&
-                       (same(name, "UID") || same(name, "DTSTART") || same(name, "DTEND"))) {
+            } else if (open.size() == 1 && differsInCopies(name)) {
                 // The lines in which the copies differ, folded lines included.
                 if (line.start > pieceStart)
                     m_pieces.push_back({pieceStart, line.start});
@@ -248,16 +255,60 @@ private:
             return end;
         }
         const qsizetype index = itemIndex(*key);
+        m_last = index;
         Item& item = m_items[index];
         if (item.model.isEmpty()) {
-            for (const auto& [from, to] : m_pieces)
+            for (const auto& [from, to] : m_pieces) {
                 item.model.append(m_text.constData() + from, to - from);
+                item.partEnds.push_back(item.model.size());
+            }
         } else if (matchesModel(item.model)) {
             m_drops.push_back({begin.start, end, index});
         } else {
             item.other = true;
         }
         return end;
+    }
+
+    // Whether a line is one of those in which the copies differ.
+    static bool differsInCopies(QByteArrayView name) {
+        return same(name, "UID") || same(name, "DTSTART") || same(name, "DTEND");
+    }
+
+    // Where the event starting at `pos` ends when it is `item`'s first event with other UID,
+    // DTSTART and DTEND lines in the same places: then it reads line for line as that event,
+    // and is its copy. Nothing otherwise.
+    std::optional<qsizetype> copyAt(qsizetype pos, const Item& item) const {
+        qsizetype from = 0;
+        for (std::size_t part = 0; part < item.partEnds.size(); ++part) {
+            const qsizetype length = item.partEnds[part] - from;
+            if (length > m_text.size() - pos ||
+                std::memcmp(m_text.constData() + pos, item.model.constData() + from,
+                            size_t(length)) != 0) {
+                return std::nullopt;
+            }
+            pos += length;
+            from = item.partEnds[part];
+            if (part + 1 == item.partEnds.size())
+                break;
+            // Each part was cut before one or more whole lines, folded lines included.
+            bool left = false;
+            while (pos < m_text.size()) {
+                const Line line = lineAt(pos);
+                if (!differsInCopies(nameOf(contentOf(line))))
+                    break;
+                pos = line.next;
+                while (continuesAt(pos))
+                    pos = lineAt(pos).next;
+                left = true;
+            }
+            if (!left)
+                return std::nullopt;
+        }
+        // Its END line, like every BEGIN and END line, stands alone.
+        if (continuesAt(pos))
+            return std::nullopt;
+        return pos;
     }
 
     bool matchesModel(const QByteArray& model) const {
@@ -276,6 +327,8 @@ private:
     std::vector<Item> m_items;
     QHash<QByteArrayView, qsizetype> m_index;
     std::vector<Drop> m_drops;
+    // The item of the last event read as a first event or a copy, or -1.
+    qsizetype m_last = -1;
     // Reused for every event.
     std::vector<std::pair<qsizetype, qsizetype>> m_pieces;
     std::vector<Line> m_itemLines;
