@@ -10,6 +10,7 @@
 #include "state/UserFolders.h"
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,8 @@ struct AppServices {
     // The entry that starts the application at login; none means the application offers no
     // such start.
     std::shared_ptr<AutostartEntry> autostart;
+    // How long a feedback text stays after it was given.
+    std::chrono::milliseconds feedbackDuration = std::chrono::seconds(3);
 
     static AppServices real();
 };

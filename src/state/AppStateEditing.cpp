@@ -8,10 +8,6 @@
 
 namespace kelmo {
 
-namespace {
-constexpr int kFeedbackMilliseconds = 3000;
-} // namespace
-
 Timestamp AppState::nowTimestamp() const {
     return timestampFromDateTime(now());
 }
@@ -219,7 +215,7 @@ void AppState::notify(const QString& message) {
     m_feedbackTask->stop();
     m_feedbackEdit = 0;
     setFeedback(message);
-    m_feedbackTask->start(kFeedbackMilliseconds);
+    m_feedbackTask->start(m_services.feedbackDuration);
 }
 
 } // namespace kelmo

@@ -290,20 +290,24 @@ private Q_SLOTS:
         QVERIFY(!state.items().first().isCompleted());
     }
 
-    void feedbackStaysThreeSecondsAfterTheLatestMessage() {
+    void feedbackStaysItsWholeTimeAfterTheLatestMessage() {
+        using namespace std::chrono_literals;
         StateFixture fixture;
-        AppState state(fixture.services());
+        AppServices services = fixture.services();
+        services.feedbackDuration = 300ms;
+        AppState state(services);
         state.notify(QStringLiteral("第一条"));
-        QTest::qWait(1000);
+        QTest::qWait(100);
         QElapsedTimer sinceSecond;
         sinceSecond.start();
         state.notify(QStringLiteral("第二条"));
         QCOMPARE(state.feedback(), QStringLiteral("第二条"));
 
-        // The first message's period ends 2 seconds after the second call; the second text
-        // must outlive it and go only when its own 3 seconds are over.
-        QTRY_VERIFY_WITH_TIMEOUT(!state.feedback(), 10000);
-        QVERIFY2(sinceSecond.elapsed() >= 2900, qPrintable(QString::number(sinceSecond.elapsed())));
+        // The first message's time ends before the second's: the second text must outlive it
+        // and go only when its own time is over. Timers never fire early, so a slow machine
+        // only makes the wait longer.
+        QTRY_VERIFY(!state.feedback());
+        QVERIFY2(sinceSecond.elapsed() >= 300, qPrintable(QString::number(sinceSecond.elapsed())));
     }
 };
 

@@ -3,7 +3,9 @@
 // exactly the document of the last save the writer reported or of the one it was making.
 //
 // The writer is this same executable started again with KELMO_CRASH_WRITER set. The number of
-// kills comes from KELMO_CRASH_KILLS (default 240); scripts/crash-long.sh asks for more.
+// kills comes from KELMO_CRASH_KILLS (default 240); scripts/crash-long.sh asks for more. The
+// moments of the kills are drawn from a seed that each run prints; KELMO_CRASH_SEED gives it
+// back to draw the same moments again.
 #include "storage/DocumentCodec.h"
 #include "storage/LocalRepository.h"
 #include "support/FileInspection.h"
@@ -99,7 +101,11 @@ private Q_SLOTS:
         const QString fileName =
             throughLink ? QStringLiteral("real.json") : QStringLiteral("data.json");
 
-        QRandomGenerator random(QRandomGenerator::global()->generate());
+        const quint32 seed = qEnvironmentVariableIsSet("KELMO_CRASH_SEED")
+                                 ? quint32(qEnvironmentVariable("KELMO_CRASH_SEED").toUInt())
+                                 : QRandomGenerator::global()->generate();
+        qInfo("kill moments drawn from KELMO_CRASH_SEED=%u", seed);
+        QRandomGenerator random(seed);
         const LocalRepository repository(directory);
         qint64 onDisk = 0;
         int completedSaves = 0;

@@ -24,6 +24,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QWindow>
+#include <chrono>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -57,13 +58,16 @@ DayDocument sampleDocument() {
 }
 
 struct ViewFixture {
-    explicit ViewFixture(const DayDocument& stored = sampleDocument(), bool readable = true)
+    explicit ViewFixture(const DayDocument& stored = sampleDocument(), bool readable = true,
+                         std::chrono::milliseconds feedbackDuration = std::chrono::seconds(3))
         : fixture(fixedNow, QByteArrayLiteral("Asia/Shanghai")) {
         if (readable)
             fixture.store(stored);
         else
             fixture.storeBytes(QByteArrayLiteral("{ not json"));
-        state = std::make_unique<AppState>(fixture.services());
+        AppServices services = fixture.services();
+        services.feedbackDuration = feedbackDuration;
+        state = std::make_unique<AppState>(services);
         view = std::make_unique<ContentView>(*state);
         view->resize(1160, 800);
     }
@@ -310,9 +314,17 @@ private Q_SLOTS:
         f.settle();
         QCOMPARE(toast->message(), QStringLiteral("完成一件小事"));
         QCOMPARE(toast->progress(), 1.0);
+    }
 
-        // Leaves only when feedback goes (3 seconds after the last text).
-        QTRY_VERIFY_WITH_TIMEOUT(!f.state->feedback(), 5000);
+    void toastLeavesWhenFeedbackGoes() {
+        ViewFixture f(sampleDocument(), true, std::chrono::milliseconds(1));
+        f.show();
+        FeedbackToast* toast = f.view->toast();
+        f.state->notify(QStringLiteral("已删除"));
+        // Shown before the event loop can end the feedback's time.
+        f.view->refreshNow();
+        QVERIFY(toast->isPresented());
+        QTRY_VERIFY(!f.state->feedback());
         QTRY_VERIFY(!toast->isPresented());
         QVERIFY(!toast->isVisible());
     }
