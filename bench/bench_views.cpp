@@ -3,11 +3,10 @@
 #include "state/AppState.h"
 #include "support/BenchDocuments.h"
 #include "support/BenchState.h"
+#include "support/ViewBenchmarks.h"
 #include "ui/calendar/CalendarContent.h"
 #include "ui/lists/ItemListView.h"
 #include "ui/lists/ListContent.h"
-#include "ui/style/Appearance.h"
-#include "ui/style/ApplicationLook.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -237,13 +236,5 @@ BENCHMARK_CAPTURE(BM_ToggleImportant, in_calendar, AppSection::calendar)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::installApplicationLook();
-    ui::setEffectiveAppearance(ui::Appearance::light);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelmo::bench::runViewBenchmarks(argc, argv);
 }

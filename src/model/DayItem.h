@@ -43,6 +43,16 @@ bool isRemindAheadChoice(qint64 days);
 // and a lead time of the choices, else 0. Only this value is stored and planned.
 int effectiveRemindAhead(const DayItem& item);
 
+// Starts loading the item and its texts into the processor's cache without waiting for them.
+// A pass over a long list that copies items out of order or reads their texts calls it for
+// an item some places ahead of the one it works on, so that it waits for memory once for many
+// items rather than once per item.
+inline void prefetch(const DayItem& item) {
+    __builtin_prefetch(&item);
+    __builtin_prefetch(item.title.constData());
+    __builtin_prefetch(item.note.constData());
+}
+
 // The 36-character hyphenated form with upper-case hexadecimal digits, as stored and as used
 // for notification identifiers.
 QString uuidText(const QUuid& id);

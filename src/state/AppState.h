@@ -14,6 +14,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -68,6 +69,9 @@ public:
 
     // Derived: document().items in stored order.
     const QList<DayItem>& items() const { return m_document.document().items; }
+    // Goes up by one with every write of `document`, so that a view can tell in constant time
+    // whether the items may differ from those it last showed. Not observable.
+    quint64 documentRevision() const { return m_documentRevision; }
 
     // Not observable.
     const QString& directory() const { return m_directory; }
@@ -100,6 +104,9 @@ public:
     QList<DayItem> sorted(QList<DayItem> items) const;
     bool occurs(const DayItem& item, const Day& day) const;
     QList<DayItem> visibleItems() const;
+    // What visibleItems() lists, as positions in items(), in the same order: for a view of a
+    // long list, which needs only the items it shows. Valid until `document` is next written.
+    std::vector<qsizetype> visiblePositions() const;
 
     // Reminders.
     void requestNotifications();
@@ -142,6 +149,7 @@ private:
     AppServices m_services;
 
     IndexedDocument m_document;
+    quint64 m_documentRevision = 0;
     std::optional<QString> m_error;
     std::optional<QString> m_feedback;
     std::optional<DayItem> m_editing;

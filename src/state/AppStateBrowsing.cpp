@@ -4,6 +4,7 @@
 #include "state/Occurrence.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kelmo {
 
@@ -48,7 +49,7 @@ bool AppState::occurs(const DayItem& item, const Day& day) const {
     return occursOn(item, day, calendar());
 }
 
-QList<DayItem> AppState::visibleItems() const {
+std::vector<qsizetype> AppState::visiblePositions() const {
     const ItemSearch search(m_query);
     const Calendar cal = calendar();
 
@@ -66,16 +67,36 @@ QList<DayItem> AppState::visibleItems() const {
         return false;
     };
 
-    QList<DayItem> visible;
-    for (const DayItem& item : items()) {
-        if (search.matches(item) && inSection(item))
-            visible.append(item);
+    const QList<DayItem>& all = items();
+    std::vector<qsizetype> passed;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const DayItem& item = all.at(i);
+        // The section test is the cheaper one: most items are left out before their texts are
+        // searched.
+        if (inSection(item) && search.matches(item))
+            passed.push_back(i);
     }
 
     if (m_section == AppSection::completed)
-        return ItemOrder::byCompletionLatestFirst(std::move(visible));
-    return ItemOrder::byImportanceAndNextOccurrence(std::move(visible),
-                                                    Day::fromInstant(now(), cal), cal);
+        return ItemOrder::orderByCompletionLatestFirst(all, std::move(passed));
+    return ItemOrder::orderByImportanceAndNextOccurrence(all, std::move(passed),
+                                                         Day::fromInstant(now(), cal), cal);
+}
+
+QList<DayItem> AppState::visibleItems() const {
+    const std::vector<qsizetype> positions = visiblePositions();
+    const QList<DayItem>& all = items();
+    QList<DayItem> visible;
+    visible.reserve(qsizetype(positions.size()));
+    // In display order the positions jump about the list; asking a few items ahead for each
+    // item and its texts (whose counts the copy raises) spares a wait for memory per item.
+    constexpr size_t ahead = 8;
+    for (size_t k = 0; k < positions.size(); ++k) {
+        if (k + ahead < positions.size())
+            prefetch(all.at(positions[k + ahead]));
+        visible.append(all.at(positions[k]));
+    }
+    return visible;
 }
 
 } // namespace kelmo

@@ -49,6 +49,7 @@ std::optional<DayItem> AppState::prepared(const DayItem& item) {
 qint64 AppState::submit(DocumentEdit edit) {
     announce();
     m_document.apply(edit);
+    ++m_documentRevision;
     return m_store->submit(std::move(edit));
 }
 

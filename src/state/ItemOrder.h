@@ -5,6 +5,7 @@
 #include "model/DayItem.h"
 
 #include <QList>
+#include <vector>
 
 namespace kelmo::ItemOrder {
 
@@ -16,5 +17,15 @@ QList<DayItem> byImportanceAndNextOccurrence(QList<DayItem> items, const Day& to
 
 // Latest `completedAt` first, stable; a missing `completedAt` counts as the most distant past.
 QList<DayItem> byCompletionLatestFirst(QList<DayItem> items);
+
+// The same orders for a selection of a long list, given as ascending positions in `source`
+// and returned as those positions in order, so that nothing is copied: stable means that
+// items that compare equal keep the order of their positions.
+std::vector<qsizetype> orderByImportanceAndNextOccurrence(const QList<DayItem>& source,
+                                                          std::vector<qsizetype> positions,
+                                                          const Day& today,
+                                                          const Calendar& calendar);
+std::vector<qsizetype> orderByCompletionLatestFirst(const QList<DayItem>& source,
+                                                    std::vector<qsizetype> positions);
 
 } // namespace kelmo::ItemOrder

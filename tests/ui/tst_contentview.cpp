@@ -58,9 +58,16 @@ DayDocument sampleDocument() {
 }
 
 struct ViewFixture {
+    // With `holdSettingsAnswer`, notifications are authorised but the answer saying so waits
+    // for the test to release it.
     explicit ViewFixture(const DayDocument& stored = sampleDocument(), bool readable = true,
-                         std::chrono::milliseconds feedbackDuration = std::chrono::seconds(3))
+                         std::chrono::milliseconds feedbackDuration = std::chrono::seconds(3),
+                         bool holdSettingsAnswer = false)
         : fixture(fixedNow, QByteArrayLiteral("Asia/Shanghai")) {
+        if (holdSettingsAnswer) {
+            fixture.center->settingsAnswer = AuthorizationStatus::authorized;
+            fixture.center->holdsSettingsAnswer = true;
+        }
         if (readable)
             fixture.store(stored);
         else
@@ -90,6 +97,28 @@ struct ViewFixture {
     StateFixture fixture;
     std::unique_ptr<AppState> state;
     std::unique_ptr<ContentView> view;
+};
+
+// Counts the paints of the widgets of one window.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            ++paints;
+            painted << QString::fromLatin1(watched->metaObject()->className());
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
 };
 
 } // namespace
@@ -535,6 +564,76 @@ private Q_SLOTS:
         QVERIFY(again);
         QCOMPARE(again->text(), QStringLiteral("写不进去"));
         QCOMPARE(f.state->items().size(), sampleDocument().items.size());
+    }
+
+    // The state announces every write, also of values nothing in the window shows or that
+    // did not change: the views then keep what they built and the window is not repainted.
+    void repaintsOnlyWhatShowsAChange_data() {
+        QTest::addColumn<AppSection>("section");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("shown");
+        for (AppSection section :
+             {AppSection::calendar, AppSection::tasks, AppSection::anniversaries}) {
+            const QString name = rawValue(section);
+            QTest::addRow("%s: notification settings answer", qPrintable(name))
+                << section << QStringLiteral("settings answer") << false;
+            QTest::addRow("%s: the same search again", qPrintable(name))
+                << section << QStringLiteral("same query") << false;
+            QTest::addRow("%s: the same section again", qPrintable(name))
+                << section << QStringLiteral("same section") << false;
+            QTest::addRow("%s: day refreshed on the same day", qPrintable(name))
+                << section << QStringLiteral("refresh day") << false;
+            QTest::addRow("%s: editor closed again", qPrintable(name))
+                << section << QStringLiteral("editor closed") << false;
+            QTest::addRow("%s: an item marked important", qPrintable(name))
+                << section << QStringLiteral("mark important") << true;
+        }
+        QTest::addRow("calendar: another day selected")
+            << AppSection::calendar << QStringLiteral("select day") << true;
+        QTest::addRow("tasks: a search typed")
+            << AppSection::tasks << QStringLiteral("search") << true;
+    }
+    void repaintsOnlyWhatShowsAChange() {
+        QFETCH(AppSection, section);
+        QFETCH(QString, change);
+        QFETCH(bool, shown);
+        ViewFixture f(sampleDocument(), true, std::chrono::seconds(3), true);
+        f.state->setSection(section);
+        f.show();
+        // A blinking text cursor would repaint by itself.
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        f.settle();
+
+        PaintCounter counter(f.view.get());
+        if (change == QStringLiteral("settings answer")) {
+            f.fixture.center->releaseSettingsAnswer();
+            QTRY_VERIFY(f.state->notificationsEnabled());
+        } else if (change == QStringLiteral("same query")) {
+            f.state->setQuery(f.state->query());
+        } else if (change == QStringLiteral("same section")) {
+            f.state->setSection(f.state->section());
+        } else if (change == QStringLiteral("refresh day")) {
+            f.state->refreshDay();
+        } else if (change == QStringLiteral("editor closed")) {
+            f.state->setShowingEditor(false);
+        } else if (change == QStringLiteral("mark important")) {
+            // The open task due today shows in every one of these sections' counts or lists,
+            // or in the calendar's agenda; the birthday today in the anniversaries list.
+            const DayItem& item = f.state->items().at(section == AppSection::anniversaries ? 6 : 0);
+            f.state->toggleImportant(item);
+        } else if (change == QStringLiteral("select day")) {
+            f.state->setSelectedDay(Day(2026, 12, 20));
+        } else if (change == QStringLiteral("search")) {
+            f.state->setQuery(QStringLiteral("房"));
+        }
+        f.settle();
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        if (shown)
+            QVERIFY(counter.paints > 0);
+        else
+            QVERIFY2(counter.paints == 0, qPrintable(counter.painted.join(QLatin1Char(' '))));
     }
 
     void oneRefreshPerTurnUpdatesInPlace() {

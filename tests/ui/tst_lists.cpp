@@ -328,6 +328,36 @@ private Q_SLOTS:
         QVERIFY(reached.size() >= 20);
     }
 
+    // Between a change of the items and the list's refresh on the next turn of the event loop
+    // (a scroll can come in between), the rows on screen stay as they were; then the list
+    // shows the items as they are.
+    void rowsWaitForTheRefreshAfterAChange() {
+        ListView view(manyTasks(300));
+        QScrollBar* bar = view.list()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        ViewsFixture::settle();
+        QStringList before;
+        for (const ItemRow* row : view.list()->builtRows())
+            before << row->item().title;
+
+        const DayItem first = view.state().items().first();
+        view.state().remove(first);
+        bar->setValue(bar->value() + 2 * bar->pageStep());
+        QStringList waiting;
+        for (const ItemRow* row : view.list()->builtRows())
+            waiting << row->item().title;
+        QCOMPARE(waiting, before);
+
+        ViewsFixture::settle();
+        QStringList expected;
+        for (const DayItem& item : view.state().visibleItems())
+            expected << item.title;
+        QCOMPARE(view.titles(), expected);
+        QVERIFY(!view.titles().contains(first.title));
+        for (const ItemRow* row : view.list()->builtRows())
+            QVERIFY(expected.contains(row->item().title));
+    }
+
     void hiddenListCatchesUpWhenShown() {
         ListView view(manyTasks(2));
         view.view->hide();

@@ -1,3 +1,4 @@
+#include "model/DayLogic.h"
 #include "support/ItemFactory.h"
 #include "support/ViewsFixture.h"
 #include "ui/calendar/CalendarContent.h"
@@ -8,7 +9,10 @@
 #include "ui/lists/InkLabel.h"
 #include "ui/lists/PlainButton.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
+#include <vector>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -32,6 +36,60 @@ QStringList titlesOf(const QList<UpcomingDay>& days) {
 DayItem completed(DayItem item) {
     item.completedAt = 760000000.0;
     return item;
+}
+
+// `count` items of every kind, open and completed, Gregorian and lunar, with and without a
+// day (only tasks go without one where the items are to be stored), crowded onto a few days
+// of the year so that many next occurrences tie.
+QList<DayItem> crowdedItems(quint32 seed, int count, bool storable = false) {
+    QRandomGenerator random(seed);
+    const std::pair<int, int> monthDays[] = {{3, 15},  {3, 16}, {3, 20}, {2, 29},
+                                             {12, 31}, {1, 1},  {8, 15}};
+    QList<DayItem> items;
+    for (int i = 0; i < count; ++i) {
+        const ItemKind kind = allItemKinds[random.bounded(3)];
+        std::optional<Day> day;
+        if (random.bounded(10) != 0 || (storable && kind != ItemKind::task)) {
+            const auto [month, dayOfMonth] = monthDays[random.bounded(int(std::size(monthDays)))];
+            // Leap years only for 29 February, so that every day is a real date.
+            const int year = month == 2 ? 1996 + 4 * random.bounded(8)
+                                        : (random.bounded(2) ? 1996 + random.bounded(30) : 2024);
+            day = Day(year, month, dayOfMonth);
+        }
+        DayItem item = makeItem(kind, QStringLiteral("条目 %1").arg(i), day,
+                                700000000.0 + random.bounded(1000));
+        if (random.bounded(6) == 0)
+            item.calendar = CalendarSystem::chinese;
+        if (random.bounded(5) == 0)
+            item = completed(item);
+        items << item;
+    }
+    return items;
+}
+
+// What the panel shows by its rule, sorting them all: the open birthdays and anniversaries by
+// next occurrence (today for none), a stable sort, the first `limit`.
+QStringList sortedThenTaken(const QList<DayItem>& items, const Day& today, int limit) {
+    struct Keyed {
+        Day key;
+        QString title;
+    };
+    std::vector<Keyed> all;
+    for (const DayItem& item : items) {
+        if (item.kind == ItemKind::task || item.isCompleted())
+            continue;
+        all.push_back(
+            {DayLogic::nextOccurrence(item, today, shanghai()).value_or(today), item.title});
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    QStringList titles;
+    for (const Keyed& keyed : all) {
+        if (titles.size() == limit)
+            break;
+        titles << keyed.title;
+    }
+    return titles;
 }
 
 } // namespace
@@ -102,6 +160,49 @@ private Q_SLOTS:
         QCOMPARE(
             titlesOf(upcomingDays(items, kToday, shanghai())),
             (QStringList{QStringLiteral("第二"), QStringLiteral("第一"), QStringLiteral("第三")}));
+    }
+
+    // The entries are those a stable sort of all of them would put first, also when ties
+    // fall across the last place, with items without a next occurrence, lunar ones, tasks
+    // and completed items among them.
+    void choosesWhatSortingThemAllWouldChoose_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<Day>("today");
+        for (quint32 seed = 1; seed <= 4; ++seed) {
+            for (const Day& today : {kToday, Day(2024, 2, 28), Day(2025, 12, 31)})
+                QTest::addRow("seed %u, today %s", seed, qPrintable(today.key())) << seed << today;
+        }
+    }
+    void choosesWhatSortingThemAllWouldChoose() {
+        QFETCH(quint32, seed);
+        QFETCH(Day, today);
+        const QList<DayItem> items = crowdedItems(seed, 300);
+        for (int limit : {0, 1, 3, 10, 1000}) {
+            QCOMPARE(titlesOf(upcomingDays(items, today, shanghai(), limit)),
+                     sortedThenTaken(items, today, limit));
+        }
+    }
+
+    // The same three in the window, and again after the first of them is done with.
+    void panelShowsWhatSortingThemAllWouldChoose() {
+        const QList<DayItem> items = crowdedItems(7, 300, true);
+        ViewsFixture views(items);
+        CalendarContent view(*views.state);
+        ViewsFixture::showAt(view, QSize(955, 660));
+        const auto shown = [&view] {
+            QStringList titles;
+            for (const UpcomingEntry* entry : view.nextDays()->entries())
+                titles << entry->item().title;
+            return titles;
+        };
+        QCOMPARE(shown(), sortedThenTaken(views.state->items(), kToday, 3));
+
+        DayItem first = view.nextDays()->entries().first()->item();
+        first.completedAt = 760000000.0;
+        QVERIFY(views.state->save(first));
+        ViewsFixture::settle();
+        QCOMPARE(shown(), sortedThenTaken(views.state->items(), kToday, 3));
+        QVERIFY(!shown().contains(first.title));
     }
 
     void leapDayBirthdayInACommonYear() {

@@ -77,6 +77,9 @@ bool DayAgenda::showsEmptyState() const {
 
 void DayAgenda::refresh() {
     const Day selected = m_state.selectedDay();
+    if (!m_shown.changed(m_state.section(), m_state.query(), selected, m_state.showsLunarCalendar(),
+                         m_state.documentRevision(), m_state.currentDay(), m_state.calendar()))
+        return;
     m_heading->setText(monthDayText(selected));
     m_weekday->setText(weekday(selected, m_state.calendar()));
     const QString lunar =

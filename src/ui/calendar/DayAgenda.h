@@ -1,7 +1,11 @@
 #pragma once
 
+#include "model/Calendar.h"
 #include "model/Day.h"
+#include "state/AppSection.h"
+#include "ui/ShownInputs.h"
 
+#include <QString>
 #include <QWidget>
 
 class QStackedLayout;
@@ -45,6 +49,8 @@ private:
     QWidget* m_emptyPage;
     EmptyState* m_empty;
     Day m_shownDay;
+    // section, query, selected day, 农历 shown, document revision, today, calendar
+    ShownInputs<AppSection, QString, Day, bool, quint64, Day, Calendar> m_shown;
 };
 
 } // namespace kelmo::ui

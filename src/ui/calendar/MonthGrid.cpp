@@ -11,7 +11,6 @@
 #include "ui/style/Typography.h"
 
 #include <QPainter>
-#include <QSet>
 #include <cmath>
 
 namespace kelmo::ui {
@@ -47,30 +46,20 @@ void MonthGrid::refresh() {
     const Day today = m_state.currentDay();
     const Day selected = m_state.selectedDay();
     const Day month = m_state.month();
-    m_cells = monthCells(month, calendar);
-    m_lunar = m_state.showsLunarCalendar();
-    m_cellHeight = DayCell::heightFor(m_lunar);
-
-    // The days of this month on which something falls, from the whole document: an item falls
-    // on at most one day of a month (a task on its day, a yearly day on its occurrence from the
-    // first of January, a lunar one on its occurrence from the first of the month, since lunar
-    // years are longer than a month), so one look per item suffices, confirmed by the state's
-    // own rule.
-    QSet<Day> marked;
-    const Day newYear(month.year, 1, 1);
-    for (const DayItem& item : m_state.items()) {
-        if (item.isCompleted())
-            continue;
-        const bool lunar = item.calendar == CalendarSystem::chinese;
-        const std::optional<Day> candidate =
-            item.kind == ItemKind::task
-                ? item.day
-                : DayLogic::nextOccurrence(item, lunar ? month : newYear, calendar);
-        // A lunar item's next occurrence from the first of the month needs no confirming.
-        if (candidate && candidate->year == month.year && candidate->month == month.month &&
-            !marked.contains(*candidate) && (lunar || occursOn(item, *candidate, calendar)))
-            marked.insert(*candidate);
+    const bool lunar = m_state.showsLunarCalendar();
+    const quint64 revision = m_state.documentRevision();
+    if (!m_shown.changed(month, lunar, revision, calendar, today, selected))
+        return;
+    // Another month, or the 农历 lines coming or going, moves and resizes the cells; a click on
+    // another day only redraws the two cells concerned.
+    const bool newCells = m_cellsFor.changed(month, lunar);
+    if (newCells) {
+        m_cells = monthCells(month, calendar);
+        m_lunar = lunar;
+        m_cellHeight = DayCell::heightFor(m_lunar);
     }
+    if (m_markedFor.changed(month, revision, calendar))
+        markDays(month, calendar);
 
     DayCell* tabStop = nullptr;
     DayCell* firstDay = nullptr;
@@ -84,7 +73,7 @@ void MonthGrid::refresh() {
             continue;
         }
         const Day& day = *m_cells[i];
-        cell->setDay(day, day == today, day == selected, marked.contains(day),
+        cell->setDay(day, day == today, day == selected, m_marked.contains(day),
                      m_lunar ? LunarTexts::calendarLine(day) : LunarTexts::CalendarLine());
         if (!firstDay)
             firstDay = cell;
@@ -97,10 +86,35 @@ void MonthGrid::refresh() {
     for (DayCell* cell : std::as_const(m_pool))
         cell->setFocusPolicy(cell == tabStop ? Qt::TabFocus : Qt::NoFocus);
 
-    setAccessibleName(monthTitle(month));
-    placeCells();
-    updateGeometry();
-    update();
+    if (newCells) {
+        setAccessibleName(monthTitle(month));
+        placeCells();
+        updateGeometry();
+        update();
+    }
+}
+
+void MonthGrid::markDays(const Day& month, const Calendar& calendar) {
+    // The days of this month on which something falls, from the whole document: an item falls
+    // on at most one day of a month (a task on its day, a yearly day on its occurrence from the
+    // first of January, a lunar one on its occurrence from the first of the month, since lunar
+    // years are longer than a month), so one look per item suffices, confirmed by the state's
+    // own rule.
+    m_marked.clear();
+    const Day newYear(month.year, 1, 1);
+    for (const DayItem& item : m_state.items()) {
+        if (item.isCompleted())
+            continue;
+        const bool lunar = item.calendar == CalendarSystem::chinese;
+        const std::optional<Day> candidate =
+            item.kind == ItemKind::task
+                ? item.day
+                : DayLogic::nextOccurrence(item, lunar ? month : newYear, calendar);
+        // A lunar item's next occurrence from the first of the month needs no confirming.
+        if (candidate && candidate->year == month.year && candidate->month == month.month &&
+            !m_marked.contains(*candidate) && (lunar || occursOn(item, *candidate, calendar)))
+            m_marked.insert(*candidate);
+    }
 }
 
 DayCell* MonthGrid::cellFor(const Day& day) const {

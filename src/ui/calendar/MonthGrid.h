@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/Calendar.h"
 #include "model/Day.h"
+#include "ui/ShownInputs.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -38,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void markDays(const Day& month, const Calendar& calendar);
     int rowCount() const;
     int headerHeight() const;
     void placeCells();
@@ -50,6 +54,11 @@ private:
     // Set with the cells: 43, or taller with the 农历.
     int m_cellHeight = 0;
     QList<DayCell*> m_pool; // one per possible cell position
+    // The days of the shown month on which something falls.
+    QSet<Day> m_marked;
+    ShownInputs<Day, quint64, Calendar> m_markedFor;             // month, document revision
+    ShownInputs<Day, bool> m_cellsFor;                           // month, lunar lines
+    ShownInputs<Day, bool, quint64, Calendar, Day, Day> m_shown; // and today, selected day
 };
 
 } // namespace kelmo::ui

@@ -64,6 +64,8 @@ NextDaysPanel::NextDaysPanel(AppState& state, QWidget* parent) : QWidget(parent)
 void NextDaysPanel::refresh() {
     const Day today = m_state.currentDay();
     const Calendar calendar = m_state.calendar();
+    if (!m_shown.changed(m_state.documentRevision(), today, calendar))
+        return;
     const QList<UpcomingDay> upcoming = upcomingDays(m_state.items(), today, calendar, kEntries);
     for (int i = 0; i < kEntries; ++i) {
         UpcomingEntry* entry = m_entries[i];

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "model/Calendar.h"
+#include "model/Day.h"
+#include "ui/ShownInputs.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -33,6 +37,8 @@ private:
     QList<UpcomingEntry*> m_entries;
     QWidget* m_hintBox;
     InkLabel* m_hint;
+    // The entries depend on nothing else: no other change of the state moves them.
+    ShownInputs<quint64, Day, Calendar> m_shown;
 };
 
 } // namespace kelmo::ui

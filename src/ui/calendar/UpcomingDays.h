@@ -16,7 +16,8 @@ struct UpcomingDay {
 };
 
 // The open birthdays and anniversaries of `items` whose next occurrence comes first, at most
-// `limit`, soonest first; items on the same day keep their stored order.
+// `limit`, soonest first; items on the same day keep their stored order. One pass over the
+// items, however many there are.
 QList<UpcomingDay> upcomingDays(const QList<DayItem>& items, const Day& today,
                                 const Calendar& calendar, int limit = 3);
 

@@ -26,31 +26,91 @@ ItemListView::ItemListView(AppState& state, bool compact, Spacing spacing, QWidg
             [this](QWidget*, QWidget* now) { focusMoved(now); });
 }
 
-void ItemListView::setItems(const QList<DayItem>& items, bool scrollToTop) {
-    // Remember which item sits at the top of the view and where, to keep it there.
-    std::optional<QUuid> anchorId;
-    int anchorOffset = 0;
-    const int scroll = verticalScrollBar()->value();
-    if (!scrollToTop && !m_items.isEmpty()) {
-        const int anchor = indexAt(scroll);
-        anchorId = m_items.at(anchor).id;
-        anchorOffset = m_spacing.padding + m_tops[anchor] - scroll;
-    }
+const DayItem& ItemListView::itemAt(qsizetype index) const {
+    return m_fromDocument ? m_state.items().at(m_positions[size_t(index)]) : m_own.at(index);
+}
 
-    m_items = items;
+bool ItemListView::readable() const {
+    return !m_fromDocument || m_state.documentRevision() == m_revision;
+}
+
+QList<DayItem> ItemListView::items() const {
+    if (!readable())
+        return {};
+    QList<DayItem> copy;
+    copy.reserve(m_count);
+    for (qsizetype i = 0; i < m_count; ++i)
+        copy.append(itemAt(i));
+    return copy;
+}
+
+ItemListView::Anchor ItemListView::anchor(bool scrollToTop) const {
+    // Remember which item sits at the top of the view and where, to keep it there. It is on
+    // screen, so its row knows it even when the list it came from has changed since.
+    Anchor anchor;
+    anchor.scroll = verticalScrollBar()->value();
+    if (scrollToTop || m_count == 0)
+        return anchor;
+    const int index = indexAt(anchor.scroll);
+    if (const ItemRow* row = m_active.value(index, nullptr))
+        anchor.id = row->item().id;
+    else if (readable())
+        anchor.id = itemAt(index).id;
+    // Where it was in the document: after most changes it is still there.
+    if (m_fromDocument)
+        anchor.position = m_positions[size_t(index)];
+    anchor.offset = m_spacing.padding + m_tops[size_t(index)] - anchor.scroll;
+    return anchor;
+}
+
+void ItemListView::setItems(const QList<DayItem>& items, bool scrollToTop) {
+    const Anchor kept = anchor(scrollToTop);
+    m_own = items;
+    m_positions.clear();
+    m_fromDocument = false;
+    m_count = items.size();
+    adopt(kept);
+}
+
+void ItemListView::showDocumentItems(std::vector<qsizetype> positions, bool scrollToTop) {
+    const Anchor kept = anchor(scrollToTop);
+    m_own = {};
+    m_positions = std::move(positions);
+    m_fromDocument = true;
+    m_revision = m_state.documentRevision();
+    m_count = qsizetype(m_positions.size());
+    adopt(kept);
+}
+
+void ItemListView::adopt(const Anchor& anchor) {
     estimateHeights(std::max(1, m_rowWidth));
     rebuildTops();
     updateScrollRange();
 
     int target = 0;
-    if (anchorId) {
-        target = scroll;
-        for (qsizetype i = 0; i < m_items.size(); ++i) {
-            if (m_items.at(i).id == *anchorId) {
-                target = m_spacing.padding + m_tops[i] - anchorOffset;
+    if (anchor.id) {
+        target = anchor.scroll;
+        qsizetype found = -1;
+        if (m_fromDocument && anchor.position >= 0) {
+            // An edit leaves it where it was, one removal or addition before it moves it by
+            // one; only otherwise is the list searched for it.
+            const QList<DayItem>& all = m_state.items();
+            for (const qsizetype position :
+                 {anchor.position, anchor.position - 1, anchor.position + 1}) {
+                if (position < 0 || position >= all.size() || all.at(position).id != *anchor.id)
+                    continue;
+                const auto at = std::find(m_positions.begin(), m_positions.end(), position);
+                if (at != m_positions.end())
+                    found = at - m_positions.begin();
                 break;
             }
         }
+        for (qsizetype i = 0; found < 0 && i < m_count; ++i) {
+            if (itemAt(i).id == *anchor.id)
+                found = i;
+        }
+        if (found >= 0)
+            target = m_spacing.padding + m_tops[size_t(found)] - anchor.offset;
     }
     setScrollQuietly(target);
     relayout();
@@ -59,19 +119,30 @@ void ItemListView::setItems(const QList<DayItem>& items, bool scrollToTop) {
 void ItemListView::estimateHeights(int rowWidth) {
     const Day today = m_state.currentDay();
     const Calendar calendar = m_state.calendar();
-    const qsizetype count = m_items.size();
-    m_heights.resize(count);
-    m_measured.assign(count, 0);
+    m_heights.resize(size_t(m_count));
+    m_measured.assign(size_t(m_count), 0);
+    // The items of the document are visited in its order, where they and their texts lie one
+    // after another in memory (as they were read from the file); in the order shown they lie
+    // all over it. Estimates made before for the same items are taken again.
+    if (m_fromDocument) {
+        const QList<DayItem>& all = m_state.items();
+        std::vector<int> shownAt(size_t(all.size()), -1);
+        for (qsizetype i = 0; i < m_count; ++i)
+            shownAt[size_t(m_positions[size_t(i)])] = int(i);
+        m_estimates.begin(all.size(), rowWidth, today, calendar);
+        for (qsizetype position = 0; position < all.size(); ++position) {
+            if (const int index = shownAt[size_t(position)]; index >= 0)
+                m_heights[size_t(index)] = m_estimates(position, all.at(position));
+        }
+        return;
+    }
     // In the order shown, the items' texts lie all over memory: each is asked for a few items
     // ahead, so that it has arrived by the time its estimate reads it.
     constexpr qsizetype ahead = 8;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i + ahead < count) {
-            const DayItem& next = m_items.at(i + ahead);
-            __builtin_prefetch(next.title.constData());
-            __builtin_prefetch(next.note.constData());
-        }
-        m_heights[i] = m_estimate(m_items.at(i), rowWidth, today, calendar);
+    for (qsizetype i = 0; i < m_count; ++i) {
+        if (i + ahead < m_count)
+            prefetch(m_own.at(i + ahead));
+        m_heights[size_t(i)] = m_estimate(m_own.at(i), rowWidth, today, calendar);
     }
 }
 
@@ -89,9 +160,9 @@ int ItemListView::slotHeight(int index) const {
 }
 
 void ItemListView::rebuildTops() {
-    m_tops.resize(m_items.size() + 1);
+    m_tops.resize(size_t(m_count) + 1);
     m_tops[0] = 0;
-    for (qsizetype i = 0; i < m_items.size(); ++i)
+    for (qsizetype i = 0; i < m_count; ++i)
         m_tops[i + 1] = m_tops[i] + slotHeight(int(i));
 }
 
@@ -104,13 +175,13 @@ int ItemListView::rowTop(int index) const {
 }
 
 int ItemListView::indexAt(int contentY) const {
-    if (m_items.isEmpty())
+    if (m_count == 0)
         return 0;
     const int y = contentY - m_spacing.padding;
     // The last slot whose top is at or above y.
     const auto it = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
     const int index = int(it - m_tops.begin()) - 1;
-    return std::clamp(index, 0, int(m_items.size()) - 1);
+    return std::clamp(index, 0, int(m_count) - 1);
 }
 
 void ItemListView::updateScrollRange() {
@@ -129,7 +200,7 @@ void ItemListView::setScrollQuietly(int value) {
 ItemRow* ItemListView::takeRow(int index, QHash<QUuid, ItemRow*>& spare) {
     if (ItemRow* row = m_active.value(index, nullptr))
         return row;
-    const DayItem& item = m_items.at(index);
+    const DayItem& item = itemAt(index);
     ItemRow* row = spare.take(item.id);
     if (!row && !m_pool.isEmpty())
         row = m_pool.takeLast();
@@ -153,7 +224,9 @@ bool ItemListView::measure(int index, QHash<QUuid, ItemRow*>& spare) {
 }
 
 void ItemListView::relayout() {
-    if (m_inLayout)
+    // The document changed after the view was given its positions: the rows stay as they
+    // are until the new ones come, on this turn of the event loop.
+    if (m_inLayout || !readable())
         return;
     m_inLayout = true;
 
@@ -174,12 +247,12 @@ void ItemListView::relayout() {
 
     int first = 0;
     int last = -1;
-    if (!m_items.isEmpty()) {
+    if (m_count > 0) {
         // The rows in view are built and measured in one walk down from the row at the top
         // of the view, which keeps its place on screen while the rows take their real
         // heights; a row is measured once. One row beyond each edge is built as well, so
         // that Tab can reach the next row off screen.
-        const int count = int(m_items.size());
+        const int count = int(m_count);
         const int viewHeight = viewport()->height();
         int scroll = verticalScrollBar()->value();
         const int anchor = indexAt(scroll);
@@ -259,7 +332,7 @@ void ItemListView::chainFocus() {
 }
 
 void ItemListView::ensureItemVisible(int index) {
-    if (index < 0 || index >= m_items.size())
+    if (index < 0 || index >= m_count)
         return;
     const int scroll = verticalScrollBar()->value();
     const int viewHeight = viewport()->height();

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "model/DayItem.h"
+#include "ui/lists/RowEstimateCache.h"
 #include "ui/lists/RowHeightEstimate.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QUuid>
+#include <optional>
 #include <vector>
 
 namespace kelmo {
@@ -36,7 +39,14 @@ public:
     // Shows `items` in this order. The view keeps the item at its top in place unless
     // `scrollToTop` asks to start again from the first item.
     void setItems(const QList<DayItem>& items, bool scrollToTop);
-    const QList<DayItem>& items() const { return m_items; }
+    // Shows the state's items at `positions` (in AppState::items()), in this order, without
+    // copying them: the view reads them only while the document is the one they were given
+    // for, and otherwise keeps its rows as they are until it is given the new positions.
+    void showDocumentItems(std::vector<qsizetype> positions, bool scrollToTop);
+    qsizetype count() const { return m_count; }
+    // A copy of the items shown, in order (empty while the document they came from has been
+    // replaced and the view not yet given the new positions).
+    QList<DayItem> items() const;
 
     // The rows built right now, in item order (including one beyond each edge of the view).
     QList<ItemRow*> builtRows() const;
@@ -50,6 +60,17 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    const DayItem& itemAt(qsizetype index) const;
+    bool readable() const;
+    // The item at the top of the view, to keep in place when the items are replaced.
+    struct Anchor {
+        std::optional<QUuid> id;
+        qsizetype position = -1; // in the document, when the items came from it
+        int offset = 0;
+        int scroll = 0;
+    };
+    Anchor anchor(bool scrollToTop) const;
+    void adopt(const Anchor& anchor);
     void estimateHeights(int rowWidth);
     int slotHeight(int index) const;
     void rebuildTops();
@@ -69,8 +90,15 @@ private:
     bool m_compact;
     Spacing m_spacing;
     RowHeightEstimate m_estimate;
+    RowEstimateCache m_estimates{m_estimate};
 
-    QList<DayItem> m_items;
+    // The items shown: a list of the view's own, or positions in the state's items, valid
+    // while the document's revision is m_revision.
+    QList<DayItem> m_own;
+    std::vector<qsizetype> m_positions;
+    bool m_fromDocument = false;
+    quint64 m_revision = 0;
+    qsizetype m_count = 0;
     std::vector<int> m_heights;
     std::vector<char> m_measured;
     std::vector<int> m_tops; // top of each slot below the padding; one more than items

@@ -61,12 +61,16 @@ void ListContent::refresh() {
     if (section == AppSection::calendar)
         return;
     const QString query = m_state.query();
+    if (!m_shown.changed(section, query, m_state.documentRevision(), m_state.currentDay(),
+                         m_state.calendar()))
+        return;
     const bool newView = section != m_shownSection || query != m_shownQuery;
     m_shownSection = section;
     m_shownQuery = query;
 
-    const QList<DayItem> items = m_state.visibleItems();
-    if (items.isEmpty()) {
+    // A long list is shown from the state's own items, which the view reads in place.
+    std::vector<qsizetype> positions = m_state.visiblePositions();
+    if (positions.empty()) {
         m_list->setItems({}, true);
         const ItemKind kind =
             section == AppSection::anniversaries ? ItemKind::anniversary : ItemKind::task;
@@ -75,7 +79,7 @@ void ListContent::refresh() {
                             [state, kind] { state->newItem(kind, std::nullopt); });
         m_stack->setCurrentWidget(m_emptyPage);
     } else {
-        m_list->setItems(items, newView);
+        m_list->showDocumentItems(std::move(positions), newView);
         m_stack->setCurrentWidget(m_list);
     }
 }

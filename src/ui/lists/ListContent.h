@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/Calendar.h"
+#include "model/Day.h"
 #include "state/AppSection.h"
+#include "ui/ShownInputs.h"
 
 #include <QString>
 #include <QWidget>
@@ -47,6 +50,8 @@ private:
     bool m_stale = true;
     AppSection m_shownSection = AppSection::calendar;
     QString m_shownQuery;
+    // section, query, document revision, today, calendar: all the list is made from
+    ShownInputs<AppSection, QString, quint64, Day, Calendar> m_shown;
 };
 
 } // namespace kelmo::ui

@@ -105,9 +105,10 @@ SectionRow* Sidebar::row(AppSection section) const {
 void Sidebar::refresh() {
     m_date->setTextIfChanged(dateLine(m_state.calendar().dateOf(m_state.now())));
     const AppSection current = m_state.section();
+    const bool recount = m_counted.changed(m_state.documentRevision());
     for (SectionRow* row : m_rows) {
         row->setCurrent(row->section() == current);
-        if (row->section() == AppSection::tasks)
+        if (row->section() == AppSection::tasks && recount)
             row->setCount(openTaskCount(m_state.items()));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/AppSection.h"
+#include "ui/ShownInputs.h"
 
 #include <QDate>
 #include <QWidget>
@@ -42,6 +43,8 @@ private:
     TintLabel* m_date = nullptr;
     std::array<SectionRow*, 4> m_rows{};
     SymbolButton* m_settings = nullptr;
+    // The open tasks are counted again only when the items may have changed.
+    ShownInputs<quint64> m_counted;
 };
 
 } // namespace kelmo::ui

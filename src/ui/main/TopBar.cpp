@@ -14,29 +14,42 @@
 
 namespace kelmo::ui {
 
-QString TopBar::subtitleFor(const AppState& state) {
-    const QList<DayItem>& items = state.items();
-    switch (state.section()) {
-    case AppSection::calendar: {
-        const Day today = state.currentDay();
-        const Calendar calendar = state.calendar();
-        const auto n = std::ranges::count_if(
-            items, [&](const DayItem& item) { return occursOn(item, today, calendar); });
-        return QString::number(n) + QStringLiteral(" 件今日安排");
-    }
-    case AppSection::tasks: {
-        const auto n = std::ranges::count_if(items, [](const DayItem& item) {
-            return item.kind == ItemKind::task && !item.isCompleted();
-        });
-        return QString::number(n) + QStringLiteral(" 件待办");
-    }
-    case AppSection::anniversaries:
+QString TopBar::subtitleText() {
+    const AppSection section = m_state.section();
+    if (section == AppSection::anniversaries)
         return QStringLiteral("生日与值得记住的日子");
-    case AppSection::completed: {
-        const auto n =
-            std::ranges::count_if(items, [](const DayItem& item) { return item.isCompleted(); });
-        return QString::number(n) + QStringLiteral(" 件小事已完成");
+    const QList<DayItem>& items = m_state.items();
+    const Day today = m_state.currentDay();
+    const Calendar calendar = m_state.calendar();
+    Count& count = m_counts[size_t(section)];
+    if (count.takenFor.changed(m_state.documentRevision(), today, calendar)) {
+        switch (section) {
+        case AppSection::calendar:
+            count.n = std::ranges::count_if(
+                items, [&](const DayItem& item) { return occursOn(item, today, calendar); });
+            break;
+        case AppSection::tasks:
+            count.n = std::ranges::count_if(items, [](const DayItem& item) {
+                return item.kind == ItemKind::task && !item.isCompleted();
+            });
+            break;
+        case AppSection::completed:
+            count.n = std::ranges::count_if(items,
+                                            [](const DayItem& item) { return item.isCompleted(); });
+            break;
+        case AppSection::anniversaries:
+            break;
+        }
     }
+    switch (section) {
+    case AppSection::calendar:
+        return QString::number(count.n) + QStringLiteral(" 件今日安排");
+    case AppSection::tasks:
+        return QString::number(count.n) + QStringLiteral(" 件待办");
+    case AppSection::completed:
+        return QString::number(count.n) + QStringLiteral(" 件小事已完成");
+    case AppSection::anniversaries:
+        break;
     }
     return {};
 }
@@ -87,7 +100,7 @@ void TopBar::createItem() {
 
 void TopBar::refresh() {
     m_title->setTextIfChanged(rawValue(m_state.section()));
-    m_subtitle->setTextIfChanged(subtitleFor(m_state));
+    m_subtitle->setTextIfChanged(subtitleText());
     m_search->setVisible(m_state.section() != AppSection::calendar);
     m_search->setTextIfChanged(m_state.query());
     m_new->setEnabled(m_state.canWrite());

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "model/Calendar.h"
+#include "model/Day.h"
+#include "state/AppSection.h"
+#include "ui/ShownInputs.h"
+
 #include <QWidget>
+#include <array>
 
 namespace kelmo {
 class AppState;
@@ -25,17 +31,23 @@ public:
     SearchField* searchField() const { return m_search; }
     SymbolButton* newButton() const { return m_new; }
 
-    // The subtitle line for the state's current section, counted over the whole document.
-    static QString subtitleFor(const AppState& state);
-
 private:
     void createItem();
+    // The subtitle line for the state's current section, counted over the whole document.
+    QString subtitleText();
 
     AppState& m_state;
     TintLabel* m_title = nullptr;
     TintLabel* m_subtitle = nullptr;
     SearchField* m_search = nullptr;
     SymbolButton* m_new = nullptr;
+    // Each section's count runs over every item: it is taken again only when the items, the
+    // day or the calendar may have changed since, not on every switch between sections.
+    struct Count {
+        ShownInputs<quint64, Day, Calendar> takenFor;
+        qsizetype n = 0;
+    };
+    std::array<Count, allSections.size()> m_counts;
 };
 
 } // namespace kelmo::ui

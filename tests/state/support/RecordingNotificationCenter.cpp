@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace kelmo::test {
 
@@ -20,7 +21,18 @@ void RecordingNotificationCenter::getNotificationSettings(
     if (!settingsAnswer)
         return;
     const AuthorizationStatus status = *settingsAnswer;
+    if (holdsSettingsAnswer) {
+        m_heldSettingsAnswer = [answer, status] {
+            answer(status);
+        };
+        return;
+    }
     answerFromAnotherThread([answer, status] { answer(status); });
+}
+
+void RecordingNotificationCenter::releaseSettingsAnswer() {
+    if (m_heldSettingsAnswer)
+        answerFromAnotherThread(std::exchange(m_heldSettingsAnswer, {}));
 }
 
 void RecordingNotificationCenter::requestAuthorization(

@@ -17,6 +17,9 @@ class RecordingNotificationCenter final : public NotificationCenter {
 public:
     // Answer of the settings query; nothing means the query never answers.
     std::optional<AuthorizationStatus> settingsAnswer = AuthorizationStatus::notDetermined;
+    // Keeps the settings answer until releaseSettingsAnswer(), for a test that needs it to
+    // arrive at a moment of its choosing.
+    bool holdsSettingsAnswer = false;
     // Answer of a permission request.
     bool grants = false;
     std::optional<QString> authorizationFailure;
@@ -39,8 +42,14 @@ public:
     void addNotificationRequest(const NotificationRequest& request,
                                 std::function<void(std::optional<QString>)> answer) override;
 
+    // Sends the settings answer held back (if any), from another thread.
+    void releaseSettingsAnswer();
+
     // The calls since the last `forgetCalls()`.
     void forgetCalls() { calls.clear(); }
+
+private:
+    std::function<void()> m_heldSettingsAnswer;
 };
 
 } // namespace kelmo::test
