@@ -35,38 +35,21 @@ AppState::AppState(AppServices services, QObject* parent)
 
     m_directory = resolveDataDirectory(*m_services.environment, m_services.defaultDataDirectory);
 
-    LocalRepository repository(m_directory);
-    std::optional<DocumentPreload::Result> preloaded;
-    if (m_services.preload && m_services.preload->directory() == m_directory)
-        preloaded = m_services.preload->take();
-    m_services.preload.reset();
-    auto loaded = preloaded ? std::move(*preloaded) : repository.loadWithIdentity();
-    std::optional<DocumentWriter> writer;
-    if (loaded) {
-        m_repository = std::move(repository);
-        setDocument(IndexedDocument(loaded->document));
-        writer = DocumentWriter::readable(m_directory, std::move(*loaded));
-    } else {
-        // The file stays exactly as it is and nothing is written until it loads again, so
-        // that whatever made it unreadable can still be repaired by hand.
-        const QString reason = loaded.error().errorDescription();
-        setCanWrite(false);
-        setError(StateMessages::withReason(StateMessages::loadFailed(), reason));
-        writer = DocumentWriter::unreadable(m_directory, reason);
-    }
-    m_store = std::make_unique<DocumentStore>(m_directory, std::move(*writer));
-    connect(m_store.get(), &DocumentStore::news, this, &AppState::takeNews);
     // Quitting waits for the last changes to reach the disk.
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &AppState::waitForWrites);
 
-    // The preferences and the reminder record come second: one message at a time, and an
-    // unreadable data file matters most.
-    if (!m_error) {
-        if (auto problem = m_services.preferences->problem())
-            setError(std::move(problem));
-        else if (auto trouble = m_services.notificationCenter->problem())
-            setError(std::move(trouble));
+    std::shared_ptr<DocumentPreload> preload = std::move(m_services.preload);
+    if (preload && preload->directory() != m_directory)
+        preload.reset();
+    if (preload && !preload->ready()) {
+        // A long file is still being read: the window shows at once, empty and taking no
+        // changes, and fills when the file is in; what the file holds then decides everything
+        // as it would have before the window showed.
+        m_loading = true;
+        preload->whenReady(relayTo<>(this, [this, preload] { open(readFile(preload.get())); }));
+    } else {
+        open(readFile(preload.get()));
     }
 
     m_services.notificationCenter->getNotificationSettings(
@@ -84,13 +67,60 @@ AppState::AppState(AppServices services, QObject* parent)
 }
 
 AppState::~AppState() {
+    if (!m_store)
+        return;
     // The store's end waits for the writes under way; their news has nowhere to go.
     m_store->disconnect(this);
     m_store.reset();
 }
 
+DocumentPreload::Result AppState::readFile(DocumentPreload* preload) const {
+    // A preload serves one state: another reads the file itself.
+    std::optional<DocumentPreload::Result> preloaded;
+    if (preload)
+        preloaded = preload->take();
+    return preloaded ? std::move(*preloaded) : LocalRepository(m_directory).loadWithIdentity();
+}
+
+void AppState::open(DocumentPreload::Result loaded) {
+    std::optional<DocumentWriter> writer;
+    if (loaded) {
+        m_repository = LocalRepository(m_directory);
+        setDocument(IndexedDocument(loaded->document));
+        writer = DocumentWriter::readable(m_directory, std::move(*loaded));
+    } else {
+        // The file stays exactly as it is and nothing is written until it loads again, so
+        // that whatever made it unreadable can still be repaired by hand.
+        const QString reason = loaded.error().errorDescription();
+        setCanWrite(false);
+        setError(StateMessages::withReason(StateMessages::loadFailed(), reason));
+        writer = DocumentWriter::unreadable(m_directory, reason);
+    }
+    m_store = std::make_unique<DocumentStore>(m_directory, std::move(*writer));
+    connect(m_store.get(), &DocumentStore::news, this, &AppState::takeNews);
+
+    // The preferences and the reminder record come second: one message at a time, and an
+    // unreadable data file matters most.
+    if (!m_error) {
+        if (auto problem = m_services.preferences->problem())
+            setError(std::move(problem));
+        else if (auto trouble = m_services.notificationCenter->problem())
+            setError(std::move(trouble));
+    }
+
+    if (!m_loading)
+        return;
+    m_loading = false;
+    // What waited for the items: the reminders planned from them, and a reminder opened
+    // meanwhile.
+    scheduleNotifications();
+    if (std::optional<NotificationRequest> opened = std::exchange(m_openedWhileLoading, {}))
+        openReminder(*opened);
+}
+
 void AppState::waitForWrites() {
-    m_store->waitForWrites();
+    if (m_store)
+        m_store->waitForWrites();
 }
 
 void AppState::announce() {

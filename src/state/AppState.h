@@ -128,6 +128,9 @@ Q_SIGNALS:
 
 private:
     void announce();
+    DocumentPreload::Result readFile(DocumentPreload* preload) const;
+    // Takes what reading the data file gave: the document, or read-only mode and its alert.
+    void open(DocumentPreload::Result loaded);
     void setDocument(IndexedDocument document);
     // Applies a validated edit to what is shown and hands it to the store.
     qint64 submit(DocumentEdit edit);
@@ -169,7 +172,11 @@ private:
     qint64 m_feedbackEdit = 0;
     std::optional<LocalRepository> m_repository;
     QString m_directory;
+    // Made when the data file has been read.
     std::unique_ptr<DocumentStore> m_store;
+    // The data file is still being read (the store and the repository are not there yet).
+    bool m_loading = false;
+    std::optional<NotificationRequest> m_openedWhileLoading;
 };
 
 } // namespace kelmo

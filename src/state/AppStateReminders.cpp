@@ -31,7 +31,8 @@ void AppState::requestNotifications() {
 }
 
 void AppState::scheduleNotifications() {
-    if (!m_notificationsEnabled)
+    // Until the items are in, a plan would withdraw every reminder already planned.
+    if (!m_notificationsEnabled || m_loading)
         return;
 
     // One reading of the clock and calendar for the whole run, so that the order and the
@@ -64,6 +65,10 @@ void AppState::scheduleNotifications() {
 }
 
 void AppState::openReminder(const NotificationRequest& request) {
+    if (m_loading) {
+        m_openedWhileLoading = request;
+        return;
+    }
     const QString itemId = request.userInfo.value(QStringLiteral("itemID")).toString();
     const qsizetype at = m_document.position(QUuid::fromString(itemId));
     const DayItem* item = at >= 0 && uuidText(items()[at].id) == itemId ? &items()[at] : nullptr;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <future>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -20,6 +21,29 @@ DayDocument oneTaskDocument(const QString& title = QStringLiteral("买牛奶")) 
     document.items << makeItem(ItemKind::task, title, Day(2025, 3, 10));
     return document;
 }
+
+// A preload of the data file that reads it only when the test opens the gate, as a long file
+// would still be being read when the state starts.
+class PreloadGate {
+public:
+    PreloadGate(AppServices& services, const QString& directory) {
+        services.preload = DocumentPreload::start(directory, [directory, opened = m_opened] {
+            opened.wait();
+            return LocalRepository(directory).loadWithIdentity();
+        });
+    }
+    ~PreloadGate() { open(); }
+    void open() {
+        if (!m_done)
+            m_gate.set_value();
+        m_done = true;
+    }
+
+private:
+    std::promise<void> m_gate;
+    std::shared_future<void> m_opened = m_gate.get_future().share();
+    bool m_done = false;
+};
 
 // Restores the working directory a test changed.
 struct WorkingDirectoryGuard {
@@ -170,17 +194,70 @@ private Q_SLOTS:
         QCOMPARE(second.items().first().title, QStringLiteral("文件里的数据"));
     }
 
+    // Read first or still being read when the state starts: the unreadable file gives
+    // read-only mode and its alert, and stays as it is.
+    void preloadedFailureGivesReadOnlyMode_data() {
+        QTest::addColumn<bool>("stillReading");
+        QTest::newRow("read first") << false;
+        QTest::newRow("still being read") << true;
+    }
     void preloadedFailureGivesReadOnlyMode() {
+        QFETCH(bool, stillReading);
         StateFixture fixture;
         const QByteArray bytes("{\"items\": [");
         fixture.storeBytes(bytes);
         AppServices services = fixture.services();
-        services.preload = DocumentPreload::start(fixture.dataDirectory);
+        PreloadGate gate(services, fixture.dataDirectory);
+        if (!stillReading)
+            gate.open();
 
         AppState state(services);
+        if (stillReading) {
+            QVERIFY(!state.error());
+            gate.open();
+        }
+        QTRY_VERIFY(state.error());
+        QVERIFY(state.error()->startsWith(kLoadFailed));
         QVERIFY(!state.canWrite());
-        QVERIFY(state.error() && state.error()->startsWith(kLoadFailed));
         expectNothingWritten(state, fixture, bytes);
+    }
+
+    // A long file still being read when the state starts: the state is empty and takes no
+    // change, and no reminder is withdrawn, until the file is in; then all is as if it had
+    // been read first: its items, reminders planned from them, a reminder opened meanwhile.
+    void stateFillsWhenTheFileIsIn() {
+        StateFixture fixture;
+        const DayDocument stored = oneTaskDocument();
+        fixture.store(stored);
+        fixture.center->settingsAnswer = AuthorizationStatus::authorized;
+        AppServices services = fixture.services();
+        PreloadGate gate(services, fixture.dataDirectory);
+
+        AppState state(services);
+        QCoreApplication::processEvents(); // the settings answer
+        QVERIFY(state.notificationsEnabled());
+        QVERIFY(state.items().isEmpty());
+        QVERIFY(!state.error());
+        QVERIFY(!state.save(makeItem(ItemKind::task, QStringLiteral("太早"), Day(2025, 3, 11))));
+        QVERIFY(!fixture.center->calls.contains(QStringLiteral("removeAll")));
+        NotificationRequest opened;
+        opened.userInfo = {{QStringLiteral("itemID"), uuidText(stored.items.first().id)}};
+        opened.trigger = {2025, 3, 10, 9, 0};
+        state.openReminder(opened);
+        QVERIFY(!state.showingEditor());
+
+        gate.open();
+        QTRY_COMPARE(state.document(), stored);
+        QVERIFY(state.canWrite());
+        QVERIFY(!state.error());
+        QVERIFY(fixture.center->calls.contains(QStringLiteral("removeAll")));
+        QVERIFY(state.showingEditor());
+        QCOMPARE(state.editing()->id, stored.items.first().id);
+        QCOMPARE(state.selectedDay(), Day(2025, 3, 10));
+        state.setShowingEditor(false);
+        QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("现在"), Day(2025, 3, 11))));
+        state.waitForWrites();
+        QCOMPARE(LocalRepository(fixture.dataDirectory).load()->items.size(), 2);
     }
 
     void appearanceIsReadWithoutRunningTheHook_data() {
