@@ -24,11 +24,8 @@ namespace {
 const QTimeZone shanghai("Asia/Shanghai");
 const QTimeZone newYork("America/New_York");
 
-// Long enough for a request that was due to reach the server, short enough to keep the suite
-// quick; used only to make sure that something does NOT arrive.
-constexpr int graceMs = 600;
-
-// The real clock moved so that it reads `start` now; it runs on from there.
+// The real clock moved so that it reads `start` now; it runs on from there. Only for the test
+// of the service's own timer; the others step a clock that stands still.
 std::function<QDateTime()> clockFrom(const QDateTime& start) {
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
@@ -47,11 +44,19 @@ NotificationRequest reminder(const QString& id, TriggerComponents when,
 constexpr TriggerComponents mayDay{2025, 5, 1, 9, 0};
 
 struct Fixture {
-    explicit Fixture(const QDateTime& start, const QTimeZone& zone = shanghai) {
-        seams.now = clockFrom(start);
-        seams.timeZone = [zone] {
-            return zone;
+    explicit Fixture(const QDateTime& start, const QTimeZone& zone = shanghai)
+        : now(std::make_shared<QDateTime>(start)), zone(std::make_shared<QTimeZone>(zone)) {
+        seams.now = [now = now] {
+            return *now;
         };
+        seams.timeZone = [zone = this->zone] {
+            return *zone;
+        };
+    }
+    // The clock moves on to `moment` and the service looks at it, as its timer would then.
+    void step(LocalNotificationService& service, const QDateTime& moment) {
+        *now = moment;
+        service.replan();
     }
     std::unique_ptr<LocalNotificationService> makeService() {
         return std::make_unique<LocalNotificationService>(directory.path(), seams);
@@ -69,6 +74,9 @@ struct Fixture {
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
+    // The clock and the zone the service reads; they stand still unless a test moves them.
+    std::shared_ptr<QDateTime> now;
+    std::shared_ptr<QTimeZone> zone;
     QTemporaryDir directory;
     LocalNotificationSeams seams;
     FakeNotificationServer server;
@@ -142,7 +150,7 @@ private Q_SLOTS:
     }
 
     void deliversOnceAtItsMomentWithTheDesktopHints() {
-        Fixture f(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 700), shanghai));
+        Fixture f(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 999), shanghai));
         QVERIFY(f.server.start());
         auto service = f.makeService();
         f.authorize(*service);
@@ -152,7 +160,11 @@ private Q_SLOTS:
                                         [&](std::optional<QString> failure) { answer = failure; });
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, std::nullopt);
+        service->replan();
+        FakeNotificationServer::settle();
+        QVERIFY(f.server.shown().isEmpty());
 
+        f.step(*service, QDateTime(QDate(2025, 5, 1), QTime(9, 0), shanghai));
         QTRY_COMPARE(f.server.shown().size(), 1);
         const auto call = f.server.shown().constFirst();
         QCOMPARE(call.appName, QStringLiteral("栖页"));
@@ -167,28 +179,55 @@ private Q_SLOTS:
         QCOMPARE(call.hints.value("urgency").metaType(), QMetaType::fromType<uchar>());
         QCOMPARE(call.hints.value("urgency").value<uchar>(), uchar(1));
 
-        QTRY_VERIFY(f.file().value("delivering").toArray().isEmpty());
+        // The file tells once the desktop's answer has been taken.
+        FakeNotificationServer::settle();
+        QVERIFY(f.file().value("delivering").toArray().isEmpty());
         QVERIFY(f.file().value("pending").toArray().isEmpty());
         QVERIFY(service->pendingRequests().isEmpty());
         QVERIFY(service->undeliveredRequests().isEmpty());
-        QTest::qWait(graceMs);
+        f.step(*service, QDateTime(QDate(2025, 5, 1), QTime(9, 1), shanghai));
+        FakeNotificationServer::settle();
         QCOMPARE(f.server.shown().size(), 1);
+    }
+
+    // The service's own timer, on a clock that runs: it fires at the moment without being
+    // asked to look.
+    void theTimerDeliversAtTheMoment() {
+        Fixture f{QDateTime()};
+        f.seams.now = clockFrom(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 800), shanghai));
+        QVERIFY(f.server.start());
+        auto service = f.makeService();
+        f.authorize(*service);
+        service->addNotificationRequest(reminder("A", mayDay), [](auto) {});
+        QTRY_COMPARE(bodies(f.server.shown()), QStringList{"提醒 A"});
     }
 
     void notBeforeItsMoment() {
         // 09:00 in New York on the day the clocks go forward is 13:00 UTC: an hour early in
         // standard time, four hours late in UTC.
-        Fixture f(QDateTime(QDate(2024, 3, 10), QTime(12, 59, 59, 700), QTimeZone::utc()), newYork);
+        const auto utc = [](int hour, int minute, int second, int ms) {
+            return QDateTime(QDate(2024, 3, 10), QTime(hour, minute, second, ms), QTimeZone::utc());
+        };
+        Fixture f(utc(12, 0, 0, 0), newYork);
         QVERIFY(f.server.start());
         auto service = f.makeService();
         f.authorize(*service);
         service->addNotificationRequest(reminder("early", {2024, 3, 10, 9, 1}), [](auto) {});
         service->addNotificationRequest(reminder("due", {2024, 3, 10, 9, 0}), [](auto) {});
+        f.step(*service, utc(12, 59, 59, 999));
+        FakeNotificationServer::settle();
+        QVERIFY(f.server.shown().isEmpty());
+
+        f.step(*service, utc(13, 0, 0, 0));
         QTRY_COMPARE(bodies(f.server.shown()), QStringList{"提醒 due"});
-        QTest::qWait(graceMs);
+        f.step(*service, utc(13, 0, 59, 999));
+        FakeNotificationServer::settle();
         QCOMPARE(bodies(f.server.shown()), QStringList{"提醒 due"});
         QCOMPARE(service->pendingRequests().size(), 1);
         QCOMPARE(service->pendingRequests().constFirst().identifier, QStringLiteral("early"));
+
+        f.step(*service, utc(13, 1, 0, 0));
+        QTRY_COMPARE(bodies(f.server.shown()), (QStringList{"提醒 due", "提醒 early"}));
     }
 
     void withdrawnRequestsAreNeverDelivered_data() {
@@ -221,8 +260,9 @@ private Q_SLOTS:
             else
                 service->removePendingNotificationRequests(argument.split(','));
         }
+        f.step(*service, QDateTime(QDate(2025, 5, 1), QTime(9, 0), shanghai));
         QTRY_COMPARE(bodies(f.server.shown()), delivered);
-        QTest::qWait(graceMs);
+        FakeNotificationServer::settle();
         QCOMPARE(bodies(f.server.shown()), delivered);
     }
 
@@ -239,9 +279,10 @@ private Q_SLOTS:
         QCOMPARE(f.server.shown().constFirst().summary, QStringLiteral("错过了 1 条提醒"));
         // A summary names no single item, so a click on it has nothing to open.
         QCOMPARE(f.server.shown().constFirst().actions, QStringList());
-        QTest::qWait(graceMs);
+        service->replan();
+        FakeNotificationServer::settle();
         QCOMPARE(f.server.shown().size(), 1);
-        QTRY_VERIFY(f.file().value("delivering").toArray().isEmpty());
+        QVERIFY(f.file().value("delivering").toArray().isEmpty());
         QVERIFY(f.file().value("pending").toArray().isEmpty());
     }
 
@@ -344,11 +385,7 @@ private Q_SLOTS:
     // The clock jumps from year 1 to the present while the service runs: what was planned
     // for year 1 is old news and never shown.
     void aClockSetRightWhileRunningShowsNoOldNews() {
-        auto now = std::make_shared<QDateTime>(QDate(1, 5, 1), QTime(8, 0), shanghai);
-        Fixture f(*now);
-        f.seams.now = [now] {
-            return *now;
-        };
+        Fixture f(QDateTime(QDate(1, 5, 1), QTime(8, 0), shanghai));
         QVERIFY(f.server.start());
         auto service = f.makeService();
         f.authorize(*service);
@@ -358,13 +395,11 @@ private Q_SLOTS:
                                         [](auto) {});
         QTRY_COMPARE(service->pendingRequests().size(), 2);
 
-        *now = QDateTime(QDate(2025, 5, 10), QTime(12, 0), shanghai);
-        service->replan();
+        f.step(*service, QDateTime(QDate(2025, 5, 10), QTime(12, 0), shanghai));
         QVERIFY(service->undeliveredRequests().isEmpty());
         QCOMPARE(service->pendingRequests().size(), 1);
 
-        *now = QDateTime(QDate(2025, 5, 10), QTime(12, 1), shanghai);
-        service->replan();
+        f.step(*service, QDateTime(QDate(2025, 5, 10), QTime(12, 1), shanghai));
         QTRY_COMPARE(bodies(f.server.shown()), QStringList{"提醒 B"});
     }
 
@@ -416,6 +451,7 @@ private Q_SLOTS:
         f.server.setFailing(true);
         auto service = f.makeService();
         QTRY_COMPARE(f.server.rejected(), 1);
+        FakeNotificationServer::settle();
         QCOMPARE(service->undeliveredRequests().size(), 2);
 
         service->removePendingNotificationRequests({"A"});
@@ -443,8 +479,9 @@ private Q_SLOTS:
         f.authorize(*service);
         f.server.stop();
         service->addNotificationRequest(reminder("A", mayDay), [](auto) {});
-        QTRY_VERIFY(service->pendingRequests().isEmpty());
-        QTest::qWait(graceMs);
+        f.step(*service, QDateTime(QDate(2025, 5, 1), QTime(9, 0), shanghai));
+        QVERIFY(service->pendingRequests().isEmpty());
+        FakeNotificationServer::settle();
         QCOMPARE(service->undeliveredRequests().size(), 1);
         QCOMPARE(f.file().value("delivering").toArray().size(), 1);
 
@@ -462,14 +499,15 @@ private Q_SLOTS:
         f.server.stop();
         service->addNotificationRequest(reminder("A", mayDay), [](auto) {});
         service->addNotificationRequest(reminder("B", mayDay), [](auto) {});
-        QTRY_COMPARE(service->undeliveredRequests().size(), 2);
-        QTest::qWait(graceMs);
+        f.step(*service, QDateTime(QDate(2025, 5, 1), QTime(9, 0), shanghai));
+        QCOMPARE(service->undeliveredRequests().size(), 2);
+        FakeNotificationServer::settle();
 
         service->removeAllPendingNotificationRequests();
         service->removePendingNotificationRequests({"A"});
         QVERIFY(f.server.start());
         QTRY_COMPARE(bodies(f.server.shown()), QStringList{"提醒 B"});
-        QTest::qWait(graceMs);
+        FakeNotificationServer::settle();
         QCOMPARE(bodies(f.server.shown()), QStringList{"提醒 B"});
     }
 
@@ -480,7 +518,9 @@ private Q_SLOTS:
         f.authorize(*service);
         f.server.setFailing(true);
         service->addNotificationRequest(reminder("A", mayDay), [](auto) {});
+        f.step(*service, QDateTime(QDate(2025, 5, 1), QTime(9, 0), shanghai));
         QTRY_COMPARE(f.server.rejected(), 1);
+        FakeNotificationServer::settle();
         QCOMPARE(service->undeliveredRequests().size(), 1);
 
         // A server restarting after a fault.
@@ -499,7 +539,9 @@ private Q_SLOTS:
             f.authorize(*service);
             f.server.stop();
             service->addNotificationRequest(reminder("A", mayDay), [](auto) {});
-            QTRY_COMPARE(service->undeliveredRequests().size(), 1);
+            f.step(*service, QDateTime(QDate(2025, 5, 1), QTime(9, 0), shanghai));
+            QCOMPARE(service->undeliveredRequests().size(), 1);
+            FakeNotificationServer::settle();
         }
         QVERIFY(f.server.start());
         auto service = f.makeService();
@@ -509,19 +551,16 @@ private Q_SLOTS:
 
     void replanningFollowsAChangeOfZone() {
         // 09:00 in Shanghai has passed; in New York it is still the evening before.
-        auto zone = std::make_shared<QTimeZone>(newYork);
-        Fixture f(QDateTime(QDate(2025, 5, 1), QTime(2, 0), QTimeZone::utc()));
-        f.seams.timeZone = [zone] {
-            return *zone;
-        };
+        Fixture f(QDateTime(QDate(2025, 5, 1), QTime(2, 0), QTimeZone::utc()), newYork);
         QVERIFY(f.server.start());
         auto service = f.makeService();
         f.authorize(*service);
         service->addNotificationRequest(reminder("A", mayDay), [](auto) {});
-        QTest::qWait(graceMs);
+        service->replan();
+        FakeNotificationServer::settle();
         QVERIFY(f.server.shown().isEmpty());
 
-        *zone = shanghai;
+        *f.zone = shanghai;
         service->replan();
         QTRY_COMPARE(bodies(f.server.shown()), QStringList{"提醒 A"});
     }

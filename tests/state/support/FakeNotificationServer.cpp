@@ -1,5 +1,6 @@
 #include "support/FakeNotificationServer.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -145,6 +146,22 @@ void FakeNotificationServer::invokeActionAsImpostor(uint id, const QString& acti
     if (!QDBusConnection(name).isConnected())
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
     sendSignal(name, QStringLiteral("ActionInvoked"), {id, action});
+    // Answered by the bus after it passed the signal on, so that settle() covers it too.
+    QDBusConnection(name).interface()->isServiceRegistered(serviceName);
+}
+
+void FakeNotificationServer::settle() {
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        serviceName, objectPath, QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("GetCapabilities"));
+    QDBusConnection::sessionBus().call(call, QDBus::Block, 10'000);
+    // What arrived before the answer waits in this thread's queue; handling it may queue a
+    // few more steps (answers, deferred deletions).
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace kelmo::test

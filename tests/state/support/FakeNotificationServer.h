@@ -58,6 +58,13 @@ public:
     // The same ActionInvoked sent from another connection, which does not own the name.
     static void invokeActionAsImpostor(uint id, const QString& action = QStringLiteral("default"));
 
+    // Returns once every message sent on the session bus before the call has reached whoever
+    // it was for, and what came back of it has been handled on this thread: a call over the
+    // session bus that the server (or, while it is away, the bus itself) answers only after
+    // them. What did not happen by then does not happen without a new cause, so a test can
+    // say "nothing arrived" without waiting for a while.
+    static void settle();
+
     struct Record {
         mutable QMutex mutex;
         QList<NotifyCall> shown;
