@@ -6,7 +6,6 @@
 #include "support/TestServices.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,21 +19,15 @@ using namespace kelmo::test;
 
 namespace {
 
-// Long enough for a signal on the bus to arrive, short enough to keep the suite quick; used
-// only to make sure that something does NOT happen.
-constexpr int graceMs = 600;
-
 // The application state over the real notification service on the test's private bus, with
-// the test's notification server. The service's clock runs on from the state's fixed moment.
+// the test's notification server. The service reads the state's clock, which stands still
+// until a test moves it.
 struct Run {
     explicit Run(const QDateTime& localNow, const QByteArray& zone = "Asia/Shanghai")
         : fixture(localNow, zone) {
         stateDirectory = QDir(fixture.temporary.path()).filePath(QStringLiteral("state"));
-        const QDateTime start = fixture.clock->moment;
-        auto elapsed = std::make_shared<QElapsedTimer>();
-        elapsed->start();
-        seams.now = [start, elapsed] {
-            return start.addMSecs(elapsed->elapsed());
+        seams.now = [clock = fixture.clock] {
+            return clock->now();
         };
         const QTimeZone timeZone = fixture.timeZone;
         seams.timeZone = [timeZone] {
@@ -61,6 +54,11 @@ struct Run {
         state = std::make_unique<AppState>(services);
         opened = std::make_unique<QSignalSpy>(state.get(), &AppState::reminderOpened);
         QTRY_VERIFY(state->notificationsEnabled());
+    }
+    // The clock moves on to a local time and the service looks at it, as its timer would then.
+    void step(const QDateTime& localNow) {
+        fixture.setLocalNow(localNow);
+        service->replan();
     }
     // The application quits: state and service go, their files stay.
     void stop() {
@@ -247,6 +245,7 @@ private Q_SLOTS:
         const DayItem soon = reminded(
             makeItem(ItemKind::birthday, QStringLiteral("三天后的生日"), Day(1988, 5, 4)), 3);
         run.startState({today, soon});
+        run.step(QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
         QTRY_COMPARE(run.server.shown().size(), 2);
 
         run.server.invokeAction(run.shownAs(QStringLiteral("3 天后：生日")));
@@ -278,6 +277,7 @@ private Q_SLOTS:
         const DayItem item =
             reminded(makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1950, 5, 1)));
         run.startState({item});
+        run.step(QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
         QTRY_COMPARE(run.server.shown().size(), 1);
         const uint shown = run.server.shown().first().id;
         QTRY_VERIFY(run.service->shownNotifications().size() == 1);
@@ -311,6 +311,7 @@ private Q_SLOTS:
         const DayItem item =
             reminded(makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1950, 5, 1)));
         run.startState({item});
+        run.step(QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
         QTRY_COMPARE(run.server.shown().size(), 1);
         const uint shown = run.server.shown().first().id;
         QTRY_VERIFY(run.service->shownNotifications().size() == 1);
@@ -339,7 +340,7 @@ private Q_SLOTS:
             QTRY_COMPARE(run.opened->size(), 1);
             QCOMPARE(run.state->editing()->id, item.id);
         } else {
-            QTest::qWait(graceMs);
+            FakeNotificationServer::settle();
             QCOMPARE(run.opened->size(), 0);
             QVERIFY(!run.state->showingEditor());
         }
@@ -352,6 +353,7 @@ private Q_SLOTS:
         const DayItem item =
             reminded(makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1950, 5, 1)));
         run.startState({item});
+        run.step(QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
         QTRY_COMPARE(run.server.shown().size(), 1);
         QTRY_VERIFY(run.service->shownNotifications().size() == 1);
         run.state->setSelectedDay(Day(2025, 6, 1));
