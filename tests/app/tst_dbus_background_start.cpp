@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace kelmo;
@@ -22,17 +21,15 @@ namespace {
 
 // The application over the real notification service on the test's private bus, started in
 // the background at 08:59:59.5 on 1 May 2025 in Shanghai, with one birthday that is reminded
-// at 09:00 that day and three days ahead of 4 May.
+// at 09:00 that day and three days ahead of 4 May. The service reads the state's clock, which
+// stands still until the test moves it.
 struct BackgroundRun {
     BackgroundRun()
         : fixture(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 500)),
                   QByteArrayLiteral("Asia/Shanghai")) {
         LocalNotificationSeams seams;
-        const QDateTime start = fixture.clock->moment;
-        auto elapsed = std::make_shared<QElapsedTimer>();
-        elapsed->start();
-        seams.now = [start, elapsed] {
-            return start.addMSecs(elapsed->elapsed());
+        seams.now = [clock = fixture.clock] {
+            return clock->now();
         };
         const QTimeZone zone = fixture.timeZone;
         seams.timeZone = [zone] {
@@ -60,6 +57,11 @@ struct BackgroundRun {
             alertOption | soundOption,
             [&](bool answer, std::optional<QString>) { granted = answer; });
         return QTest::qWaitFor([&] { return granted; });
+    }
+    // Nine o'clock comes, and the service looks at the clock as its timer would then.
+    void nineOClock() {
+        fixture.setLocalNow(QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
+        service->replan();
     }
     static QList<QWidget*> visibleWindows() {
         QList<QWidget*> visible;
@@ -96,6 +98,9 @@ private Q_SLOTS:
         // Nothing on screen, yet the reminder ahead arrives at 09:00.
         QVERIFY(run.app->hasState());
         QVERIFY(!run.app->mainWindow());
+        // Planned: the reminder ahead today, the day's own on 4 May.
+        QTRY_COMPARE(run.service->pendingRequests().size(), 2);
+        run.nineOClock();
         QTRY_COMPARE(run.server.shown().size(), 1);
         const NotifyCall shown = run.server.shown().first();
         QCOMPARE(shown.summary, QStringLiteral("3 天后：生日"));
