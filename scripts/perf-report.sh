@@ -2,21 +2,21 @@
 # The performance report: builds Kelmo, its benchmarks and the report's own programs (Release)
 # into BUILD_DIR (default: build-perf), runs every benchmark of bench/, compares start-up time
 # and peak memory with a minimal Qt Widgets window, runs 10 000 edits while watching memory,
-# and prints one table. Set RUNS to change how many starts are measured (default 15) and
-# EDITS for the long run (default 10000; 0 skips it).
+# and prints one table. Set RUNS to change how many starts are measured per program (default
+# 20, taken in turns) and EDITS for the long run (default 10000; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build_dir=${BUILD_DIR:-build-perf}
 build_type=${BUILD_TYPE:-Release}
-runs=${RUNS:-15}
+runs=${RUNS:-20}
 edits=${EDITS:-10000}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKELMO_SANITIZE=OFF \
     -DKELMO_BUILD_BENCHMARKS=ON -DKELMO_BUILD_TESTS=ON >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)" \
+cmake --build "$build_dir" --parallel "${JOBS:-3}" \
     --target kelmo_benchmarks kelmo faults_long_run faults_minimal_window >&2
 
 # Benchmarks, each to a JSON file. The views draw offscreen.
@@ -27,63 +27,33 @@ for benchmark in "$build_dir"/bench/bench_*; do
     QT_QPA_PLATFORM=offscreen "$benchmark" --benchmark_out="$out/$name.json" \
         --benchmark_out_format=json >&2
 done
+# Loading once more, alone and repeated, for its median, least and greatest.
+echo "== loading, repeated" >&2
+"$build_dir/bench/bench_storage_repository" --benchmark_filter='^BM_Load/' \
+    --benchmark_repetitions=9 --benchmark_out="$out/load.json" --benchmark_out_format=json >&2
+load_average=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# Start-up: each program is started RUNS times on a virtual X server (else offscreen) and on a
-# private session bus; measured from the launch to its line after the first paint, with the
-# peak resident memory of the process. The application starts once with no data file and
-# once with 10 000 items.
-"$build_dir/tests/faults/faults_long_run" --write-data "$out/data-10000" 10000
-mkdir -p "$out/data-empty"
-cat >"$out/startup.py" <<'PY'
-import json, os, statistics, subprocess, sys, tempfile, time
-out, runs, app, window = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
-
-def start(command, extra):
-    env = dict(os.environ)
-    env.update(extra)
-    began = time.perf_counter()
-    process = subprocess.Popen([command], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               env=env)
-    line = process.stdout.readline().decode()
-    seen = time.perf_counter()
-    process.stdout.read()
-    _, status, usage = os.wait4(process.pid, 0)
-    process.returncode = status
-    if not line.startswith("first-paint-ms"):
-        raise SystemExit(f"{command} did not report its first paint: {line!r}")
-    return (seen - began) * 1000, float(line.split()[1]), usage.ru_maxrss / 1024
-
-results = {}
-cases = [("minimal window", window, {}),
-         ("kelmo, no data file", app, {"KELMO_DATA_DIR": f"{out}/data-empty"}),
-         ("kelmo, 10 000 items", app, {"KELMO_DATA_DIR": f"{out}/data-10000"})]
-for name, command, extra in cases:
-    samples = []
-    for _ in range(runs):
-        with tempfile.TemporaryDirectory() as home:
-            env = {"KELMO_EXIT_AFTER_FIRST_PAINT": "1", "XDG_RUNTIME_DIR": home,
-                   "XDG_CONFIG_HOME": f"{home}/config", "XDG_STATE_HOME": f"{home}/state",
-                   "XDG_DATA_HOME": f"{home}/data", "LANG": "zh_CN.UTF-8"}
-            env.update(extra)
-            samples.append(start(command, env))
-    results[name] = {
-        "wall_ms": statistics.median(s[0] for s in samples),
-        "main_ms": statistics.median(s[1] for s in samples),
-        "peak_mib": max(s[2] for s in samples),
-    }
-json.dump(results, open(f"{out}/startup.json", "w"))
-PY
-startup=(python3 "$out/startup.py" "$out" "$runs" "$root/$build_dir/src/app/kelmo"
-         "$root/$build_dir/tests/faults/faults_minimal_window")
-echo "== start-up, $runs runs each" >&2
+# Start-up: the minimal window and the application with no data file and with 1 000, 10 000
+# and 100 000 items take turns, RUNS rounds, on a virtual X server (else offscreen) and a
+# private session bus; each start is measured from the launch to the line the program prints
+# right after its first paint, with the peak resident memory of the process.
+programs=("minimal window=$root/$build_dir/tests/faults/faults_minimal_window"
+          "kelmo, no data file=$root/$build_dir/src/app/kelmo")
+for n in 1000 10000 100000; do
+    "$build_dir/tests/faults/faults_long_run" --write-data "$out/data-$n" "$n"
+    programs+=("kelmo, $n items=$root/$build_dir/src/app/kelmo@$out/data-$n")
+done
+startup=(python3 "$root/scripts/startup-compare.py" "$out/startup.json" "$runs" "${programs[@]}")
+echo "== start-up, $runs rounds" >&2
 if command -v xvfb-run >/dev/null; then
     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1440x900x24" \
-        dbus-run-session -- "${startup[@]}" 2>/dev/null
+        dbus-run-session -- "${startup[@]}" >&2
     display="Xvfb (xcb)"
 else
-    QT_QPA_PLATFORM=offscreen dbus-run-session -- "${startup[@]}" 2>/dev/null
+    QT_QPA_PLATFORM=offscreen dbus-run-session -- "${startup[@]}" >&2
     display="offscreen"
 fi
+load_average="$load_average at the benchmarks, $(cut -d' ' -f1-3 /proc/loadavg) after the starts"
 
 if [ "$edits" -gt 0 ]; then
     echo "== $edits edits through the application state" >&2
@@ -91,9 +61,9 @@ if [ "$edits" -gt 0 ]; then
         >"$out/long-run.txt" 2>/dev/null
 fi
 
-python3 - "$out" "$display" "$build_type" <<'PY'
+python3 - "$out" "$display" "$build_type" "$load_average" <<'PY'
 import glob, json, os, platform, re, subprocess, sys
-out, display, build_type = sys.argv[1:4]
+out, display, build_type, load_average = sys.argv[1:5]
 bench = {}
 for path in sorted(glob.glob(f"{out}/bench_*.json")):
     for b in json.load(open(path))["benchmarks"]:
@@ -115,36 +85,87 @@ memory = next(int(l.split()[1]) for l in open("/proc/meminfo") if l.startswith("
 print(f"Machine: {os.cpu_count()} CPUs ({cpu}), {memory / 1024 / 1024:.1f} GiB memory, "
       f"{platform.system()} {platform.release()}; build {build_type}; windows on {display}")
 print()
-print("| Measure | Kelmo | Minimal Qt Widgets window |")
-print("|---|---|---|")
-for n in (1000, 10000, 100000):
-    print(f"| Load (read, parse, validate), {n:,} items | {ms(f'BM_Load/{n}')} | |")
+def spread(values, unit="ms", digits=1):
+    return (f"{values['median']:.{digits}f} {unit} "
+            f"({values['min']:.{digits}f}–{values['max']:.{digits}f})")
+
+# Loading, repeated: median, least and greatest of the repetitions.
+loads = {}
+if os.path.exists(f"{out}/load.json"):
+    for b in json.load(open(f"{out}/load.json"))["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            factor = {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[b["time_unit"]]
+            loads.setdefault(b["run_name"], []).append(b["real_time"] * factor)
+
+def load(n):
+    values = sorted(loads.get(f"BM_Load/{n}", []))
+    if not values:
+        return "n/a"
+    return spread({"median": values[len(values) // 2], "min": values[0], "max": values[-1]})
+
+# The window benchmarks time each input event to its repaint themselves.
+def window(name):
+    b = bench.get(f"{name}/iterations:20/manual_time") or bench.get(name)
+    if b is None or "median_ms" not in b:
+        return "n/a"
+    return spread({"median": b["median_ms"], "min": b["min_ms"], "max": b["max_ms"]})
+
+s = startup["summary"]
+w = s["minimal window"]
+print(f"Load average (1, 5, 15 minutes): {load_average}.")
+print()
+print("| Measure | Kelmo | Minimal Qt Widgets window, same run | Ratio | Target |")
+print("|---|---|---|---|---|")
+for n, target in ((1000, "≤ 1.15×"), (10000, "≤ 1.3×"), (100000, "≤ 2×")):
+    k = s[f"kelmo, {n} items"]
+    print(f"| Start-up, {n:,} items, launch → first paint | {spread(k['wall_ms'], digits=0)} | "
+          f"{spread(w['wall_ms'], digits=0)} | "
+          f"{k['wall_ms']['median'] / w['wall_ms']['median']:.2f}× | {target} |")
+k = s["kelmo, no data file"]
+print(f"| Start-up, no data file, launch → first paint | {spread(k['wall_ms'], digits=0)} | "
+      f"{spread(w['wall_ms'], digits=0)} | "
+      f"{k['wall_ms']['median'] / w['wall_ms']['median']:.2f}× | |")
+for n, target in ((1000, "≤ 1.3×"), (10000, ""), (100000, "")):
+    k = s[f"kelmo, {n} items"]
+    print(f"| Peak resident memory at first paint, {n:,} items | "
+          f"{spread(k['peak_mib'], 'MiB')} | {spread(w['peak_mib'], 'MiB')} | "
+          f"{k['peak_mib']['median'] / w['peak_mib']['median']:.2f}× | {target} |")
+for n, target in ((100000, "≤ 100 ms"), (10000, "≤ 10 ms"), (1000, "")):
+    print(f"| Load (read, parse, validate), {n:,} items | {load(n)} | | | {target} |")
+for n in (100000, 10000):
+    print(f"| Edit in the window (a task's circle clicked), input → repaint, {n:,} items | "
+          f"{window(f'BM_WindowCompleteTask/{n}')} | | | ≤ 16 ms at 100,000 |")
+    for name, what in (("BM_WindowSwitchCalendarToTasks", "section switch calendar → 小事"),
+                       ("BM_WindowSwitchTasksToCalendar", "section switch 小事 → calendar"),
+                       ("BM_WindowSwitchTasksToAnniversaries", "section switch 小事 → 纪念日"),
+                       ("BM_WindowTypeInSearch", "search, one character typed"),
+                       ("BM_WindowEraseInSearch", "search, one character erased")):
+        print(f"| {what[0].upper() + what[1:]}, input → repaint, {n:,} items | "
+              f"{window(f'{name}/{n}')} | | | ≤ 16 ms at 100,000 |")
+    print(f"| One repaint of the whole window, nothing changed (floor), {n:,} items | "
+          f"{window(f'BM_WindowRepaint/tasks/{n}')} | | | |")
+print()
+print("Medians with the least and greatest in brackets: start-up and memory over the rounds "
+      "of starts, loading over the repetitions, the window figures over their iterations.")
+print()
+print("| Other measures | Kelmo |")
+print("|---|---|")
 for n in (1000, 10000, 100000):
     print(f"| Save (validate, encode, atomic replace with syncs), {n:,} items | "
-          f"{ms(f'BM_Save/{n}')} | |")
+          f"{ms(f'BM_Save/{n}')} |")
 for n in (1000, 10000, 100000):
     print(f"| Edit on the UI thread (change one item; written behind on the store's thread), "
-          f"{n:,} items | {ms(f'BM_SaveExisting/{n}/iterations:30/real_time')} | |")
+          f"{n:,} items | {ms(f'BM_SaveExisting/{n}/iterations:30/real_time')} |")
 print(f"| Edit on the UI thread, removal of the first item, 100,000 items | "
-      f"{ms('BM_RemoveFirst/100000/iterations:30/real_time')} | |")
+      f"{ms('BM_RemoveFirst/100000/iterations:30/real_time')} |")
 print(f"| visibleItems, 10,000 tasks, query matching a sixth | "
-      f"{ms('BM_VisibleTasksWithQuery/rare_latin')} | |")
+      f"{ms('BM_VisibleTasksWithQuery/rare_latin')} |")
 print(f"| visibleItems, 10,000 tasks, no query (all sorted) | "
-      f"{ms('BM_VisibleTasksWithQuery/all_match')} | |")
-print(f"| Section switch calendar → tasks with repaint, 10,000 items | "
-      f"{ms('BM_SwitchFromCalendarToTasks/10000')} | |")
-print(f"| Search keystroke with repaint, 10,000 items | "
-      f"{ms('BM_TypeOneCharacterInTasks/10000')} | |")
-w = startup["minimal window"]
-for name in ("kelmo, no data file", "kelmo, 10 000 items"):
-    k = startup[name]
-    print(f"| Start-up to first painted window ({name[7:]}), launch → paint | "
-          f"{k['wall_ms']:.0f} ms (main → paint {k['main_ms']:.0f} ms) | "
-          f"{w['wall_ms']:.0f} ms (main → paint {w['main_ms']:.0f} ms) |")
-for name in ("kelmo, no data file", "kelmo, 10 000 items"):
-    k = startup[name]
-    print(f"| Peak resident memory at first paint ({name[7:]}) | {k['peak_mib']:.1f} MiB | "
-          f"{w['peak_mib']:.1f} MiB |")
+      f"{ms('BM_VisibleTasksWithQuery/all_match')} |")
+for name in ("kelmo, no data file", "kelmo, 1000 items"):
+    k = s[name]
+    print(f"| Start-up ({name[7:]}), main() → first paint, inside the process | "
+          f"{spread(k['main_ms'], digits=0)} (minimal window {spread(w['main_ms'], digits=0)}) |")
 long_run = f"{out}/long-run.txt"
 if os.path.exists(long_run):
     rows = [l.split() for l in open(long_run) if re.match(r"\s*\d", l)]
@@ -152,10 +173,7 @@ if os.path.exists(long_run):
         first, second, last = rows[0], rows[1], rows[-1]
         print(f"| Resident memory over {last[0]} edits (after 1,000 → after {int(last[0]):,}) | "
               f"{int(second[1]) / 1024:.1f} → {int(last[1]) / 1024:.1f} MiB "
-              f"(heap in use {int(second[2])} → {int(last[2])} KiB) | |")
-print()
-print("Medians of the benchmark runs; start-up figures are medians of the starts, memory the "
-      "largest of them.")
+              f"(heap in use {int(second[2])} → {int(last[2])} KiB) |")
 print()
 print("All benchmarks:")
 print()
