@@ -27,7 +27,8 @@ void fail(const char* what) {
 bool sameItem(const DayItem& a, const DayItem& b) {
     return a.id == b.id && a.kind == b.kind && a.day == b.day && a.calendar == b.calendar &&
            a.title == b.title && a.note == b.note && a.completedAt == b.completedAt &&
-           a.important == b.important && a.remind == b.remind && a.createdAt == b.createdAt;
+           a.important == b.important && a.remind == b.remind && a.createdAt == b.createdAt &&
+           a.remindAhead == b.remindAhead;
 }
 
 } // namespace

@@ -21,10 +21,10 @@ BINARY = ""
 ITEMS = [
     {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A01", "kind": "birthday", "title": "小明生日",
      "day": {"year": 2000, "month": 2, "day": 29}, "important": True, "remind": True,
-     "note": "喜欢吃蛋糕，\n记得买花; 逗号, 分号"},
+     "remindAhead": 3, "note": "喜欢吃蛋糕，\n记得买花; 逗号, 分号"},
     {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A02", "kind": "anniversary", "title": "结婚纪念日",
      "day": {"year": 2015, "month": 10, "day": 1}, "important": False, "remind": False,
-     "note": ""},
+     "remindAhead": 1, "note": ""},
     {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A03", "kind": "task", "title": "交房租",
      "day": {"year": 2024, "month": 3, "day": 10}, "important": False, "remind": True,
      "note": ""},
@@ -35,7 +35,7 @@ ITEMS = [
     # Born on 八月十五 (the Mid-Autumn festival of 1950), celebrated by the lunar calendar.
     {"id": "0E7C1A7B-9B6B-4C43-8A59-2B1F6D1E5A06", "kind": "birthday", "title": "奶奶生日",
      "day": {"year": 1950, "month": 9, "day": 26}, "calendar": "chinese", "important": False,
-     "remind": True, "note": ""},
+     "remind": True, "remindAhead": 7, "note": ""},
 ]
 
 
@@ -103,9 +103,15 @@ class ExportCommand(unittest.TestCase):
         self.assertEqual(birthday.decoded("DTSTART"), datetime.date(2000, 2, 29))
         self.assertEqual([str(c) for c in birthday["CATEGORIES"].cats], ["生日"])
         self.assertEqual(int(birthday["PRIORITY"]), 1)
-        alarm = birthday.walk("VALARM")[0]
+        alarm, ahead = birthday.walk("VALARM")
         self.assertEqual(str(alarm["ACTION"]), "DISPLAY")
         self.assertEqual(alarm.decoded("TRIGGER"), datetime.timedelta(hours=9))
+        # Three days ahead: 09:00 on 26 February 2000.
+        self.assertEqual(str(ahead["ACTION"]), "DISPLAY")
+        self.assertEqual(str(ahead["DESCRIPTION"]), "小明生日")
+        self.assertNotIn("RELATED", ahead["TRIGGER"].params)
+        self.assertEqual(datetime.datetime(2000, 2, 29) + ahead.decoded("TRIGGER"),
+                         datetime.datetime(2000, 2, 26, 9))
 
         anniversary = by_uid[ITEMS[1]["id"]]
         self.assertEqual(anniversary["RRULE"].to_ical(), b"FREQ=YEARLY")
@@ -142,8 +148,8 @@ class ExportCommand(unittest.TestCase):
             self.assertEqual(str(event["X-KELMO-ITEM"]), ITEMS[5]["id"])
             self.assertEqual(str(event["X-KELMO-CALENDAR"]), "chinese")
             self.assertEqual(str(event["X-KELMO-DAY"]), "19500926")
-            self.assertEqual(event.walk("VALARM")[0].decoded("TRIGGER"),
-                             datetime.timedelta(hours=9))
+            self.assertEqual([a.decoded("TRIGGER") for a in event.walk("VALARM")],
+                             [datetime.timedelta(hours=9), datetime.timedelta(days=-7, hours=9)])
 
     def test_birthday_on_29_february_recurs_every_year(self):
         calendar = icalendar.Calendar.from_ical(self.exported())

@@ -123,16 +123,24 @@ private Q_SLOTS:
         DayItem late = makeItem(ItemKind::anniversary, QStringLiteral("远"), Day(9999, 12, 31));
         // Two different tasks that only share a title and (no) day.
         DayItem twin = makeItem(ItemKind::task, QStringLiteral("买菜"));
+        // Reminded ahead as well as on the day.
+        DayItem soon = makeItem(ItemKind::birthday, QStringLiteral("提前三天"), Day(1990, 5, 17));
+        DayItem eve = makeItem(ItemKind::anniversary, QStringLiteral("提前一天"), Day(2015, 10, 1));
+        soon.remindAhead = 3;
+        eve.remindAhead = 1;
+        for (DayItem* item : {&soon, &eve})
+            item->remind = true;
         // Lunar: one written as twenty events, one born in a leap month, one before the table.
         DayItem lunar = makeItem(ItemKind::birthday, QStringLiteral("奶奶生日"), Day(1950, 9, 26));
         lunar.remind = true;
+        lunar.remindAhead = 7;
         DayItem leapMonth =
             makeItem(ItemKind::anniversary, QStringLiteral("闰月纪念"), Day(2023, 3, 22));
         DayItem early = makeItem(ItemKind::birthday, QStringLiteral("太爷爷生日"), Day(1880, 5, 1));
         for (DayItem* item : {&lunar, &leapMonth, &early})
             item->calendar = CalendarSystem::chinese;
-        items << leap << late << twin << twin << lunar << leapMonth << early;
-        items[items.size() - 4].id = QUuid::createUuid();
+        items << leap << late << twin << twin << soon << eve << lunar << leapMonth << early;
+        items[items.size() - 6].id = QUuid::createUuid();
 
         StateFixture fixture;
         AppState state(fixture.services());
@@ -162,6 +170,7 @@ private Q_SLOTS:
                 QCOMPARE(*after.completedAt, std::floor(*before.completedAt));
             QCOMPARE(after.important, before.important);
             QCOMPARE(after.remind, before.remind && before.day.has_value());
+            QCOMPARE(after.remindAhead, effectiveRemindAhead(before));
             QCOMPARE(after.createdAt, std::floor(before.createdAt));
         }
     }

@@ -174,36 +174,53 @@ private Q_SLOTS:
         QTest::addColumn<ItemKind>("kind");
         QTest::addColumn<bool>("hasDay");
         QTest::addColumn<bool>("remind");
-        QTest::addColumn<QString>("trigger"); // empty: no alarm
-        QTest::newRow("birthday") << ItemKind::birthday << true << true << ":PT9H";
+        QTest::addColumn<int>("remindAhead");
+        QTest::addColumn<QStringList>("triggers"); // one alarm each
+        QTest::newRow("birthday") << ItemKind::birthday << true << true << 0
+                                  << QStringList{":PT9H"};
         QTest::newRow("anniversary without reminder")
-            << ItemKind::anniversary << true << false << "";
+            << ItemKind::anniversary << true << false << 0 << QStringList();
         QTest::newRow("task with a day: after its due date")
-            << ItemKind::task << true << true << ";RELATED=END:PT9H";
-        QTest::newRow("task without a day") << ItemKind::task << false << true << "";
+            << ItemKind::task << true << true << 0 << QStringList{";RELATED=END:PT9H"};
+        QTest::newRow("task without a day")
+            << ItemKind::task << false << true << 0 << QStringList();
+        // A reminder ahead also rings at 09:00 that many days before the day.
+        QTest::newRow("birthday 3 days ahead")
+            << ItemKind::birthday << true << true << 3 << QStringList{":PT9H", ":-P2DT15H"};
+        QTest::newRow("anniversary 1 day ahead")
+            << ItemKind::anniversary << true << true << 1 << QStringList{":PT9H", ":-PT15H"};
+        QTest::newRow("birthday 7 days ahead")
+            << ItemKind::birthday << true << true << 7 << QStringList{":PT9H", ":-P6DT15H"};
+        QTest::newRow("ahead without the reminder")
+            << ItemKind::birthday << true << false << 3 << QStringList();
+        QTest::newRow("task never ahead")
+            << ItemKind::task << true << true << 3 << QStringList{";RELATED=END:PT9H"};
     }
 
     void reminderIsAnAlarmAtNineOnTheDay() {
         QFETCH(ItemKind, kind);
         QFETCH(bool, hasDay);
         QFETCH(bool, remind);
-        QFETCH(QString, trigger);
+        QFETCH(int, remindAhead);
+        QFETCH(QStringList, triggers);
         DayItem item = validItem(QStringLiteral("提醒我"), kind,
                                  hasDay ? std::optional<Day>(Day(2024, 3, 10)) : std::nullopt);
         item.remind = remind;
+        item.remindAhead = remindAhead;
         const Parsed parsed = parse(CalendarExport::encode({item}, kFrom));
-        icalcomponent* alarm =
-            icalcomponent_get_first_component(parsed.components.first(), ICAL_VALARM_COMPONENT);
-        if (trigger.isEmpty()) {
-            QVERIFY(!alarm);
-            return;
+        QCOMPARE(parseErrors(parsed.root.get()), QStringList());
+        icalcomponent* component = parsed.components.first();
+        QStringList written;
+        for (icalcomponent* alarm =
+                 icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT);
+             alarm; alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT)) {
+            QCOMPARE(propertyText(alarm, ICAL_ACTION_PROPERTY), QStringLiteral("DISPLAY"));
+            QCOMPARE(propertyText(alarm, ICAL_DESCRIPTION_PROPERTY), item.title);
+            icalproperty* property = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+            const ical::BufferHandle line(icalproperty_as_ical_string_r(property));
+            written << QString::fromUtf8(line.get()).trimmed().remove(0, qstrlen("TRIGGER"));
         }
-        QVERIFY(alarm);
-        QCOMPARE(propertyText(alarm, ICAL_ACTION_PROPERTY), QStringLiteral("DISPLAY"));
-        QCOMPARE(propertyText(alarm, ICAL_DESCRIPTION_PROPERTY), item.title);
-        icalproperty* property = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-        const ical::BufferHandle line(icalproperty_as_ical_string_r(property));
-        QCOMPARE(QString::fromUtf8(line.get()).trimmed(), QStringLiteral("TRIGGER") + trigger);
+        QCOMPARE(written, triggers);
     }
 
     void textSurvivesTheFile_data() {
@@ -289,6 +306,7 @@ private Q_SLOTS:
         DayItem item = validItem(QStringLiteral("奶奶生日"), ItemKind::birthday, stored);
         item.calendar = CalendarSystem::chinese;
         item.remind = true;
+        item.remindAhead = 7;
         const Parsed parsed = parse(CalendarExport::encode({item}, from));
         QCOMPARE(parseErrors(parsed.root.get()), QStringList());
         QCOMPARE(parsed.components.size(), events);
@@ -304,7 +322,8 @@ private Q_SLOTS:
                      Day(end.year(), end.month(), end.day()).key());
             QVERIFY(!icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
             QVERIFY(!icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY));
-            QVERIFY(icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT));
+            // The day's alarm and the one a week ahead, every year.
+            QCOMPARE(icalcomponent_count_components(event, ICAL_VALARM_COMPONENT), 2);
             QCOMPARE(categories(event), (QStringList{"生日", "农历"}));
             uids.insert(text(icalcomponent_get_uid(event)));
             // What our own import needs to make them one item again.

@@ -196,6 +196,43 @@ private Q_SLOTS:
         QCOMPARE(errand.createdAt, kNow);
     }
 
+    // An alarm at 09:00 one, three or seven days before is a reminder ahead, whoever wrote it.
+    void reminderAhead_data() {
+        QTest::addColumn<QByteArray>("component");
+        QTest::addColumn<int>("remindAhead");
+        const auto yearly = [](const QByteArray& triggers) {
+            QByteArray alarms;
+            for (const QByteArray& trigger : triggers.split(' ')) {
+                alarms += "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:x\nTRIGGER" + trigger +
+                          "\nEND:VALARM\n";
+            }
+            return eventText("DTSTART;VALUE=DATE:19620419\nRRULE:FREQ=YEARLY\n" + alarms,
+                             "妈妈生日");
+        };
+        QTest::newRow("a week ahead from another calendar") << yearly(":PT9H :-P6DT15H") << 7;
+        QTest::newRow("only the alarm ahead, in hours") << yearly(";RELATED=START:-PT63H") << 3;
+        QTest::newRow("a day ahead after another alarm") << yearly(":-PT15M :-PT15H") << 1;
+        QTest::newRow("four days ahead is no choice") << yearly(":PT9H :-P3DT15H") << 0;
+        QTest::newRow("the evening before") << yearly(":-PT6H") << 0;
+        QTest::newRow("counted from the end") << yearly(";RELATED=END:-PT15H") << 0;
+        QTest::newRow("at one instant only") << yearly(";VALUE=DATE-TIME:19620416T010000Z") << 0;
+        QTest::newRow("a task is reminded on its day only")
+            << eventText("DTSTART;VALUE=DATE:20240512\nBEGIN:VALARM\nACTION:DISPLAY\n"
+                         "DESCRIPTION:x\nTRIGGER:-P2DT15H\nEND:VALARM\n")
+            << 0;
+    }
+
+    void reminderAhead() {
+        QFETCH(QByteArray, component);
+        QFETCH(int, remindAhead);
+        const CalendarImport::Result result = decoded(calendarOf(component));
+        QCOMPARE(result.entries.size(), 1);
+        const DayItem& item = result.entries.first().item;
+        QVERIFY(item.remind);
+        QCOMPARE(item.remindAhead, remindAhead);
+        QCOMPARE(effectiveRemindAhead(item), remindAhead);
+    }
+
     void lunarItems_data() {
         QTest::addColumn<QByteArray>("components");
         QTest::addColumn<QString>("kind"); // empty: skipped
@@ -350,6 +387,8 @@ private Q_SLOTS:
         item.title = QStringLiteral("奶奶");
         item.note = QString(200, u'长');
         item.remind = true;
+        // Every event carries both alarms, so every later one is still a copy of the first.
+        item.remindAhead = 7;
         item.day = Day(1950, 9, 26);
         const QByteArray exported = CalendarExport::encode({item}, Day(2025, 3, 10));
         const qsizetype first = exported.indexOf("BEGIN:VEVENT");
@@ -365,6 +404,7 @@ private Q_SLOTS:
         QCOMPARE(result.entries.size(), 1);
         QCOMPARE(result.entries.first().item.id, item.id);
         QCOMPARE(result.entries.first().item.note, item.note);
+        QCOMPARE(result.entries.first().item.remindAhead, 7);
 
         // Another calendar's text of that size is not parsed.
         const auto refused = CalendarImport::decode(

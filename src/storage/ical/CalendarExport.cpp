@@ -50,15 +50,15 @@ icalproperty* xProperty(const char* name, const QByteArray& value) {
     return property;
 }
 
-// 09:00 of the day: nine hours after the start of an all-day event, or after a to-do's due
-// date, which is the moment its alarm is related to.
-icalcomponent* morningAlarm(const QByteArray& title, bool relatedToDue) {
+// An alarm `seconds` after the start of an all-day event, or after a to-do's due date, which
+// is the moment its alarm is related to.
+icalcomponent* alarmAt(const QByteArray& title, int seconds, bool relatedToDue) {
     icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
     icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
     icalcomponent_add_property(alarm, icalproperty_new_description(title.constData()));
     icaltriggertype trigger{};
     trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_from_int(9 * 60 * 60);
+    trigger.duration = icaldurationtype_from_int(seconds);
     icalproperty* property = icalproperty_new_trigger(trigger);
     if (relatedToDue)
         icalproperty_add_parameter(property, icalparameter_new_related(ICAL_RELATED_END));
@@ -121,7 +121,10 @@ icalcomponent* allDayEvent(const DayItem& item, QDate date, const QByteArray& ui
     // A birthday keeps no one busy.
     icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
     if (item.remind)
-        icalcomponent_add_component(event, morningAlarm(title, false));
+        icalcomponent_add_component(event, alarmAt(title, kMorningAlarmSeconds, false));
+    // The reminder ahead as well, at 09:00 that many days before each occurrence.
+    if (const int ahead = effectiveRemindAhead(item))
+        icalcomponent_add_component(event, alarmAt(title, aheadAlarmSeconds(ahead), false));
     return event;
 }
 
@@ -265,7 +268,7 @@ icalcomponent* todo(const DayItem& item, std::optional<QDate> date) {
         icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
     }
     if (item.remind && date)
-        icalcomponent_add_component(todo, morningAlarm(title, true));
+        icalcomponent_add_component(todo, alarmAt(title, kMorningAlarmSeconds, true));
     return todo;
 }
 

@@ -175,6 +175,31 @@ ItemKind yearlyKind(icalcomponent* component, const QString& title) {
     return namesBirthday(title) ? ItemKind::birthday : ItemKind::anniversary;
 }
 
+// The lead time of an alarm at 09:00 one, three or seven days before an all-day event (the
+// days a reminder ahead can have), or 0.
+int remindAheadOf(icalcomponent* component) {
+    for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT);
+         alarm; alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT)) {
+        icalproperty* property = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!property)
+            continue;
+        // Counted from the start of the day; an alarm at a fixed instant rings in one year only.
+        icalparameter* related = icalproperty_get_first_parameter(property, ICAL_RELATED_PARAMETER);
+        if (related && icalparameter_get_related(related) != ICAL_RELATED_START)
+            continue;
+        const icaltriggertype trigger = icalproperty_get_trigger(property);
+        if (!icaltime_is_null_time(trigger.time) ||
+            icaldurationtype_is_bad_duration(trigger.duration))
+            continue;
+        const int seconds = icaldurationtype_as_int(trigger.duration);
+        for (const int days : remindAheadChoices) {
+            if (seconds == aheadAlarmSeconds(days))
+                return days;
+        }
+    }
+    return 0;
+}
+
 bool has(icalcomponent* component, icalproperty_kind kind) {
     return icalcomponent_get_first_property(component, kind) != nullptr;
 }
@@ -266,6 +291,8 @@ private:
         }
         item.remind =
             item.day && icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT);
+        if (item.remind && item.kind != ItemKind::task)
+            item.remindAhead = remindAheadOf(component);
         item.createdAt = m_now;
         if (icalproperty* created =
                 icalcomponent_get_first_property(component, ICAL_CREATED_PROPERTY)) {
