@@ -1,41 +1,29 @@
 #include "app/AppearanceController.h"
 
 #include "app/DesktopSettings.h"
-#include "state/AppAppearance.h"
 
 namespace kelmo {
 
 AppearanceController::AppearanceController(DesktopSettings& desktop, QObject* parent)
     : QObject(parent), m_desktop(desktop) {
     connect(&desktop, &DesktopSettings::changed, this, [this] {
-        if (m_mode == Mode::followDesktop)
+        if (m_choice == AppearanceChoice::followDesktop)
             update();
     });
-    AppAppearance::setApplier([this](const QString& appearance) { apply(appearance); });
 }
 
-AppearanceController::~AppearanceController() {
-    AppAppearance::setApplier({});
-}
-
-void AppearanceController::apply(const QString& appearance) {
-    // Exact, case-sensitive texts; anything else follows the desktop.
-    if (appearance == QLatin1String("light"))
-        m_mode = Mode::light;
-    else if (appearance == QLatin1String("dark"))
-        m_mode = Mode::dark;
-    else
-        m_mode = Mode::followDesktop;
+void AppearanceController::apply(AppearanceChoice choice) {
+    m_choice = choice;
     update();
 }
 
 ui::Appearance AppearanceController::resolved() const {
-    switch (m_mode) {
-    case Mode::light:
+    switch (m_choice) {
+    case AppearanceChoice::light:
         return ui::Appearance::light;
-    case Mode::dark:
+    case AppearanceChoice::dark:
         return ui::Appearance::dark;
-    case Mode::followDesktop:
+    case AppearanceChoice::followDesktop:
         break;
     }
     return m_desktop.prefersDark() ? ui::Appearance::dark : ui::Appearance::light;

@@ -7,7 +7,6 @@
 #include "app/QuitShortcut.h"
 #include "app/SettingsWindow.h"
 #include "app/TrayIcon.h"
-#include "state/AppAppearance.h"
 #include "state/AppState.h"
 #include "state/PreferencesStore.h"
 #include "ui/main/ContentView.h"
@@ -43,13 +42,14 @@ AppState& KelmoApp::state() {
     if (!m_state) {
         m_state = m_makeState();
         connect(m_state.get(), &AppState::reminderOpened, this, &KelmoApp::showMainWindow);
+        connect(m_state.get(), &AppState::appearanceChosen, m_appearance,
+                &AppearanceController::apply);
     }
     return *m_state;
 }
 
 void KelmoApp::launch(std::shared_ptr<PreferencesStore> preferences, Start start) {
-    AppAppearance::apply(
-        preferences->string(QStringLiteral("appearance")).value_or(QStringLiteral("auto")));
+    m_appearance->apply(appearanceChoiceOf(preferences->string(QStringLiteral("appearance"))));
     m_backgroundNotice = new BackgroundNotice(std::move(preferences), this);
     if (start == Start::background)
         state();

@@ -1,7 +1,6 @@
 #include "state/AppState.h"
 
 #include "state/AnswerRelay.h"
-#include "state/AppAppearance.h"
 #include "state/DataDirectory.h"
 #include "state/StateMessages.h"
 #include "state/notifications/LocalNotificationService.h"
@@ -25,11 +24,11 @@ AppState::AppState(AppServices services, QObject* parent)
             return Calendar::current();
         };
 
-    // Initial values. Storing the stored appearance runs no hook: the shell applies it.
+    // Initial values.
     const Day today = currentDay();
     m_selectedDay = today;
     m_month = Day(today.year, today.month, 1);
-    m_appearance = m_services.preferences->string(kAppearanceKey).value_or(QStringLiteral("auto"));
+    m_appearance = appearanceChoiceOf(m_services.preferences->string(kAppearanceKey));
     m_showsLunarCalendar =
         m_services.preferences->string(kLunarCalendarKey) != QStringLiteral("off");
 
@@ -183,11 +182,11 @@ void AppState::setNotificationsEnabled(bool enabled) {
     m_notificationsEnabled = enabled;
 }
 
-void AppState::setAppearance(const QString& appearance) {
+void AppState::setAppearance(AppearanceChoice appearance) {
     announce();
     m_appearance = appearance;
-    m_services.preferences->setString(kAppearanceKey, m_appearance);
-    AppAppearance::apply(m_appearance);
+    m_services.preferences->setString(kAppearanceKey, storedText(appearance));
+    Q_EMIT appearanceChosen(appearance);
 }
 
 void AppState::setShowsLunarCalendar(bool shows) {

@@ -5,6 +5,7 @@
 #include "model/DayItem.h"
 #include "state/AppSection.h"
 #include "state/AppServices.h"
+#include "state/AppearanceChoice.h"
 #include "state/store/IndexedDocument.h"
 #include "storage/DayDocument.h"
 #include "storage/LocalRepository.h"
@@ -55,9 +56,10 @@ public:
     void setQuery(const QString& query);
     bool canWrite() const { return m_canWrite; }
     bool notificationsEnabled() const { return m_notificationsEnabled; }
-    const QString& appearance() const { return m_appearance; }
-    // Stores the text under "appearance" and applies it, also when it is unchanged.
-    void setAppearance(const QString& appearance);
+    AppearanceChoice appearance() const { return m_appearance; }
+    // Stores the choice under "appearance" and announces it with appearanceChosen(), also when
+    // it is unchanged.
+    void setAppearance(AppearanceChoice appearance);
     // Whether the calendar shows the 农历 (lunar days, festivals, solar terms); stored under
     // "lunarCalendar" beside the appearance.
     bool showsLunarCalendar() const { return m_showsLunarCalendar; }
@@ -125,6 +127,9 @@ Q_SIGNALS:
     void aboutToChange();
     // A reminder was opened; the main window should come forward, as on a reopen request.
     void reminderOpened();
+    // The user chose an appearance (sent after it is stored); the shell realises it. The choice
+    // read from the preferences at construction is not sent: the shell applies it at launch.
+    void appearanceChosen(AppearanceChoice appearance);
 
 private:
     void announce();
@@ -163,7 +168,7 @@ private:
     QString m_query;
     bool m_canWrite = true;
     bool m_notificationsEnabled = false;
-    QString m_appearance;
+    AppearanceChoice m_appearance = AppearanceChoice::followDesktop;
     bool m_showsLunarCalendar = true;
     bool m_startsAtLogin = false;
 

@@ -95,12 +95,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.windowIsDark());
 
         // A chosen appearance stays whatever the desktop says.
-        f.app->state().setAppearance(QStringLiteral("dark"));
+        f.app->state().setAppearance(AppearanceChoice::dark);
         QTRY_VERIFY(f.windowIsDark());
         portal.set(appearanceGroup, colorScheme, QVariant::fromValue(uint(2)));
         QTRY_COMPARE(f.app->desktop().portalColorScheme(), std::optional<int>(2));
         QVERIFY(f.windowIsDark());
-        f.app->state().setAppearance(QStringLiteral("auto"));
+        f.app->state().setAppearance(AppearanceChoice::followDesktop);
         QTRY_VERIFY(!f.windowIsDark());
     }
 

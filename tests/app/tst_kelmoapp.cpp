@@ -4,7 +4,6 @@
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
-#include "state/AppAppearance.h"
 #include "state/AppState.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
@@ -102,14 +101,14 @@ private Q_SLOTS:
     void choosingAnAppearanceRecoloursAtOnce() {
         AppFixture f;
         QVERIFY(f.launch());
-        f.app->state().setAppearance(QStringLiteral("dark"));
+        f.app->state().setAppearance(AppearanceChoice::dark);
         QCOMPARE(ui::effectiveAppearance(), ui::Appearance::dark);
         QCOMPARE(f.fixture.preferences->values.value(QStringLiteral("appearance")),
                  QStringLiteral("dark"));
         QCoreApplication::processEvents();
         QCOMPARE(f.app->mainWindow()->content()->palette().color(QPalette::Window),
                  ui::Ink::variant(ui::Ink::Role::page, true));
-        f.app->state().setAppearance(QStringLiteral("auto"));
+        f.app->state().setAppearance(AppearanceChoice::followDesktop);
         QCOMPARE(ui::effectiveAppearance(), ui::Appearance::light);
         QCOMPARE(f.fixture.preferences->values.value(QStringLiteral("appearance")),
                  QStringLiteral("auto"));

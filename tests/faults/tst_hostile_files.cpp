@@ -323,7 +323,7 @@ private Q_SLOTS:
         }
         if (file == StateFile::preferences) {
             // The choice holds for this run and is not written over the thing.
-            state->setAppearance(QStringLiteral("dark"));
+            state->setAppearance(AppearanceChoice::dark);
             QCOMPARE(services.preferences->string(QStringLiteral("appearance")),
                      QStringLiteral("dark"));
             QCOMPARE(describe(path), before);

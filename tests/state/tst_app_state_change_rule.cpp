@@ -1,4 +1,3 @@
-#include "state/AppAppearance.h"
 #include "state/AppState.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
@@ -53,8 +52,8 @@ private Q_SLOTS:
             {"error", [](const AppState& s) { return s.error().value_or(QStringLiteral("-")); },
              [](AppState& s) { s.setError(QStringLiteral("出错了")); }, QStringLiteral("-"),
              QStringLiteral("出错了")},
-            {"appearance", [](const AppState& s) { return s.appearance(); },
-             [](AppState& s) { s.setAppearance(QStringLiteral("dark")); }, QStringLiteral("auto"),
+            {"appearance", [](const AppState& s) { return storedText(s.appearance()); },
+             [](AppState& s) { s.setAppearance(AppearanceChoice::dark); }, QStringLiteral("auto"),
              QStringLiteral("dark")},
             {"showsLunarCalendar", [](const AppState& s) { return text(s.showsLunarCalendar()); },
              [](AppState& s) { s.setShowsLunarCalendar(false); }, QStringLiteral("true"),
@@ -120,32 +119,33 @@ private Q_SLOTS:
         QCOMPARE(fixture.center->calls, QStringList{QStringLiteral("removeAll")});
     }
 
-    void appearanceWriteStoresThenApplies_data() {
-        QTest::addColumn<QString>("choice");
-        QTest::newRow("dark") << QStringLiteral("dark");
-        QTest::newRow("light") << QStringLiteral("light");
-        // "auto" is stored as a text; the key is never removed.
-        QTest::newRow("auto again") << QStringLiteral("auto");
+    void appearanceWriteStoresThenAnnounces_data() {
+        QTest::addColumn<AppearanceChoice>("choice");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("dark") << AppearanceChoice::dark << QStringLiteral("dark");
+        QTest::newRow("light") << AppearanceChoice::light << QStringLiteral("light");
+        // Following the desktop is stored as a text; the key is never removed.
+        QTest::newRow("auto again") << AppearanceChoice::followDesktop << QStringLiteral("auto");
     }
-    void appearanceWriteStoresThenApplies() {
-        QFETCH(QString, choice);
+    void appearanceWriteStoresThenAnnounces() {
+        QFETCH(AppearanceChoice, choice);
+        QFETCH(QString, stored);
         StateFixture fixture;
         AppState state(fixture.services());
         QStringList events;
-        AppAppearance::setApplier([&](const QString& applied) {
-            events << QStringLiteral("apply ") + applied + QStringLiteral(" stored ") +
+        connect(&state, &AppState::appearanceChosen, this, [&](AppearanceChoice chosen) {
+            events << QStringLiteral("chosen ") + storedText(chosen) + QStringLiteral(" stored ") +
                           fixture.preferences->values.value(QStringLiteral("appearance"));
         });
         state.setAppearance(choice);
         state.setAppearance(choice);
-        AppAppearance::setApplier({});
 
         const QString expected =
-            QStringLiteral("apply ") + choice + QStringLiteral(" stored ") + choice;
+            QStringLiteral("chosen ") + stored + QStringLiteral(" stored ") + stored;
         QCOMPARE(events, (QStringList{expected, expected}));
         QCOMPARE(fixture.preferences->writes,
-                 (QStringList{QStringLiteral("appearance=") + choice,
-                              QStringLiteral("appearance=") + choice}));
+                 (QStringList{QStringLiteral("appearance=") + stored,
+                              QStringLiteral("appearance=") + stored}));
     }
 };
 

@@ -1,4 +1,3 @@
-#include "state/AppAppearance.h"
 #include "state/AppState.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
@@ -260,29 +259,31 @@ private Q_SLOTS:
         QCOMPARE(LocalRepository(fixture.dataDirectory).load()->items.size(), 2);
     }
 
-    void appearanceIsReadWithoutRunningTheHook_data() {
+    void appearanceIsReadWithoutWritingIt_data() {
         QTest::addColumn<std::optional<QString>>("stored");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing stored") << std::optional<QString>() << QStringLiteral("auto");
+        QTest::addColumn<AppearanceChoice>("expected");
+        QTest::newRow("nothing stored")
+            << std::optional<QString>() << AppearanceChoice::followDesktop;
+        QTest::newRow("auto") << std::optional<QString>(QStringLiteral("auto"))
+                              << AppearanceChoice::followDesktop;
         QTest::newRow("dark") << std::optional<QString>(QStringLiteral("dark"))
-                              << QStringLiteral("dark");
-        QTest::newRow("other case kept as stored")
-            << std::optional<QString>(QStringLiteral("Dark")) << QStringLiteral("Dark");
+                              << AppearanceChoice::dark;
+        QTest::newRow("light") << std::optional<QString>(QStringLiteral("light"))
+                               << AppearanceChoice::light;
+        // Follows the desktop, and the text stays stored until the user chooses.
+        QTest::newRow("other case")
+            << std::optional<QString>(QStringLiteral("Dark")) << AppearanceChoice::followDesktop;
     }
-    void appearanceIsReadWithoutRunningTheHook() {
+    void appearanceIsReadWithoutWritingIt() {
         QFETCH(std::optional<QString>, stored);
-        QFETCH(QString, expected);
+        QFETCH(AppearanceChoice, expected);
         StateFixture fixture;
         if (stored)
             fixture.preferences->values.insert(QStringLiteral("appearance"), *stored);
-        QStringList applied;
-        AppAppearance::setApplier([&](const QString& text) { applied << text; });
 
         AppState state(fixture.services());
-        AppAppearance::setApplier({});
         QCOMPARE(state.appearance(), expected);
         QVERIFY(fixture.preferences->writes.isEmpty());
-        QVERIFY(applied.isEmpty());
     }
 
     // Stored beside the appearance; only "off" hides the lunar calendar.

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(state.directory(), data);
         QCOMPARE(state.items().size(), 1);
         QCOMPARE(state.items().first().title, QStringLiteral("真实的环境"));
-        QCOMPARE(state.appearance(), QStringLiteral("light"));
+        QCOMPARE(state.appearance(), AppearanceChoice::light);
         QCOMPARE(state.selectedDay(), Day::today());
     }
 

@@ -1,4 +1,3 @@
-#include "state/AppAppearance.h"
 #include "state/AppState.h"
 #include "support/TestServices.h"
 #include "ui/preferences/PreferencesView.h"
@@ -32,15 +31,12 @@ public Q_SLOTS:
 };
 
 struct PreferencesFixture {
-    PreferencesFixture() {
-        AppAppearance::setApplier([this](const QString& text) { applied << text; });
-    }
-    ~PreferencesFixture() { AppAppearance::setApplier({}); }
-
     PreferencesView& open() {
         AppServices services = fixture.services();
         services.autostart = autostart;
         state = std::make_unique<AppState>(services);
+        QObject::connect(state.get(), &AppState::appearanceChosen,
+                         [this](AppearanceChoice choice) { chosen << choice; });
         QCoreApplication::processEvents(); // the settings answer
         view = std::make_unique<PreferencesView>(*state);
         view->show();
@@ -62,7 +58,7 @@ struct PreferencesFixture {
         QDir(fixture.temporary.path())
             .filePath(QStringLiteral("autostart/" KELMO_APP_ID ".desktop")),
         QCoreApplication::applicationFilePath());
-    QStringList applied;
+    QList<AppearanceChoice> chosen;
     std::unique_ptr<AppState> state;
     std::unique_ptr<PreferencesView> view;
 };
@@ -108,33 +104,35 @@ private Q_SLOTS:
         QCOMPARE(f.appearance()->currentText(), shown);
         // Showing a value stores nothing: an unknown text stays until the user chooses.
         QVERIFY(f.fixture.preferences->writes.isEmpty());
-        QVERIFY(f.applied.isEmpty());
+        QVERIFY(f.chosen.isEmpty());
     }
 
-    void choosingStoresAndApplies_data() {
+    void choosingStoresAndAnnounces_data() {
         QTest::addColumn<int>("index");
+        QTest::addColumn<AppearanceChoice>("choice");
         QTest::addColumn<QString>("value");
-        QTest::newRow("自动") << 0 << QStringLiteral("auto");
-        QTest::newRow("浅色") << 1 << QStringLiteral("light");
-        QTest::newRow("深色") << 2 << QStringLiteral("dark");
+        QTest::newRow("自动") << 0 << AppearanceChoice::followDesktop << QStringLiteral("auto");
+        QTest::newRow("浅色") << 1 << AppearanceChoice::light << QStringLiteral("light");
+        QTest::newRow("深色") << 2 << AppearanceChoice::dark << QStringLiteral("dark");
     }
-    void choosingStoresAndApplies() {
+    void choosingStoresAndAnnounces() {
         QFETCH(int, index);
+        QFETCH(AppearanceChoice, choice);
         QFETCH(QString, value);
         PreferencesFixture f;
         f.fixture.preferences->values.insert(QStringLiteral("appearance"), QStringLiteral("light"));
         f.open();
         f.appearance()->setCurrentIndex(index);
         Q_EMIT f.appearance()->activated(index);
-        QCOMPARE(f.state->appearance(), value);
+        QCOMPARE(f.state->appearance(), choice);
         QCOMPARE(f.fixture.preferences->values.value(QStringLiteral("appearance")), value);
-        QCOMPARE(f.applied, QStringList{value});
+        QCOMPARE(f.chosen, QList<AppearanceChoice>{choice});
     }
 
     void changeFromElsewhereShowsInThePopUp() {
         PreferencesFixture f;
         f.open();
-        f.state->setAppearance(QStringLiteral("dark"));
+        f.state->setAppearance(AppearanceChoice::dark);
         QTRY_COMPARE(f.appearance()->currentText(), QStringLiteral("深色"));
     }
 

@@ -4,14 +4,14 @@ namespace kelmo::ui::AppearanceOptions {
 
 const QList<Option>& all() {
     static const QList<Option> options{
-        {QStringLiteral("自动"), QStringLiteral("auto")},
-        {QStringLiteral("浅色"), QStringLiteral("light")},
-        {QStringLiteral("深色"), QStringLiteral("dark")},
+        {QStringLiteral("自动"), AppearanceChoice::followDesktop},
+        {QStringLiteral("浅色"), AppearanceChoice::light},
+        {QStringLiteral("深色"), AppearanceChoice::dark},
     };
     return options;
 }
 
-qsizetype indexOf(const QString& value) {
+qsizetype indexOf(AppearanceChoice value) {
     for (qsizetype i = 0; i < all().size(); ++i)
         if (all()[i].value == value)
             return i;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/AppearanceChoice.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,14 +9,13 @@ namespace kelmo::ui::AppearanceOptions {
 
 struct Option {
     QString title;
-    QString value;
+    AppearanceChoice value;
 };
 
-// "自动" → "auto", "浅色" → "light", "深色" → "dark", in the order the pop-up lists them.
+// "自动", "浅色", "深色", in the order the pop-up lists them.
 const QList<Option>& all();
 
-// The option that shows for a stored text. Any text other than the three values behaves like
-// "auto", so it shows as "自动" (the stored text itself stays until the user chooses).
-qsizetype indexOf(const QString& value);
+// The option that shows for a choice.
+qsizetype indexOf(AppearanceChoice value);
 
 } // namespace kelmo::ui::AppearanceOptions

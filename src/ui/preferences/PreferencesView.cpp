@@ -73,7 +73,7 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     m_appearance->setFont(Type::system(13));
     m_appearance->setMinimumWidth(96);
     for (const auto& option : AppearanceOptions::all())
-        m_appearance->addItem(option.title, option.value);
+        m_appearance->addItem(option.title);
     // `activated`, not `currentIndexChanged`: only the user's choice is stored, and choosing the
     // shown option again stores it again.
     connect(m_appearance, &QComboBox::activated, this, [this](int index) {
