@@ -3,6 +3,7 @@
 #include "state/AnswerRelay.h"
 #include "state/DataDirectory.h"
 #include "state/StateMessages.h"
+#include "state/WhileAlive.h"
 #include "state/notifications/LocalNotificationService.h"
 #include "state/store/DocumentStore.h"
 
@@ -52,12 +53,12 @@ AppState::AppState(AppServices services, QObject* parent)
     }
 
     m_services.notificationCenter->getNotificationSettings(
-        relayTo<AuthorizationStatus>(this, [this](AuthorizationStatus status) {
+        whileAlive(this, [this](AuthorizationStatus status) {
             setNotificationsEnabled(status == AuthorizationStatus::authorized);
             scheduleNotifications();
         }));
-    m_services.notificationCenter->setResponseHandler(relayTo<NotificationRequest>(
-        this, [this](const NotificationRequest& request) { openReminder(request); }));
+    m_services.notificationCenter->setResponseHandler(
+        whileAlive(this, [this](const NotificationRequest& request) { openReminder(request); }));
 
     if (m_services.autostart) {
         m_services.autostart->refresh();

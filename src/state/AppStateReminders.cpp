@@ -1,9 +1,9 @@
 #include "model/DayLogic.h"
-#include "state/AnswerRelay.h"
 #include "state/AppState.h"
 #include "state/ItemOrder.h"
 #include "state/ReminderPlan.h"
 #include "state/StateMessages.h"
+#include "state/WhileAlive.h"
 
 #include <algorithm>
 
@@ -12,22 +12,21 @@ namespace kelmo {
 void AppState::requestNotifications() {
     m_services.notificationCenter->requestAuthorization(
         alertOption | soundOption,
-        relayTo<bool, std::optional<QString>>(
-            this, [this](bool granted, const std::optional<QString>& failure) {
-                setNotificationsEnabled(granted);
-                if (failure) {
-                    setError(StateMessages::permissionFailed() + *failure);
-                } else if (granted) {
-                    scheduleNotifications();
-                    // Reminders reach the user only while the application runs, so once they
-                    // are wanted it starts at login too unless the user turns that off.
-                    if (!m_startsAtLogin)
-                        setStartsAtLogin(true);
-                    notify(StateMessages::notificationsOn());
-                } else {
-                    notify(StateMessages::notificationsOff());
-                }
-            }));
+        whileAlive(this, [this](bool granted, const std::optional<QString>& failure) {
+            setNotificationsEnabled(granted);
+            if (failure) {
+                setError(StateMessages::permissionFailed() + *failure);
+            } else if (granted) {
+                scheduleNotifications();
+                // Reminders reach the user only while the application runs, so once they
+                // are wanted it starts at login too unless the user turns that off.
+                if (!m_startsAtLogin)
+                    setStartsAtLogin(true);
+                notify(StateMessages::notificationsOn());
+            } else {
+                notify(StateMessages::notificationsOff());
+            }
+        }));
 }
 
 void AppState::scheduleNotifications() {
@@ -55,11 +54,10 @@ void AppState::scheduleNotifications() {
         for (const NotificationRequest& request :
              ReminderPlan::requests(item, today, present, cal)) {
             center.addNotificationRequest(
-                request, relayTo<std::optional<QString>>(
-                             this, [this](const std::optional<QString>& failure) {
-                                 if (failure)
-                                     setError(StateMessages::reminderFailed() + *failure);
-                             }));
+                request, whileAlive(this, [this](const std::optional<QString>& failure) {
+                    if (failure)
+                        setError(StateMessages::reminderFailed() + *failure);
+                }));
         }
     }
 }

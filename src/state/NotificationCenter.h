@@ -42,8 +42,9 @@ struct NotificationRequest {
     friend bool operator==(const NotificationRequest&, const NotificationRequest&) = default;
 };
 
-// The five operations of the local notification service. Answers may arrive later and on any
-// thread; whoever receives one carries it to its own thread before touching its state.
+// The five operations of the local notification service. The service lives on the thread of
+// those who call it (the UI thread); every answer comes later, from that thread's event loop,
+// never inside the call.
 class NotificationCenter {
 public:
     virtual ~NotificationCenter() = default;
@@ -61,8 +62,8 @@ public:
     // when all is well.
     virtual std::optional<QString> problem() const { return std::nullopt; }
     // Who learns that the user opened (clicked) a notification this service delivered: given
-    // the request as it was delivered, possibly from another thread. A later call replaces the
-    // handler. A service whose notifications cannot be opened never calls it.
+    // the request as it was delivered, from the event loop like an answer. A later call
+    // replaces the handler. A service whose notifications cannot be opened never calls it.
     virtual void setResponseHandler(std::function<void(const NotificationRequest&)>) {}
 };
 

@@ -422,9 +422,8 @@ private Q_SLOTS:
             AppServices services = fixture.services();
             services.notificationCenter = service;
             AppState state(services);
-            // qWait, not qWaitFor: the state's answers travel through objects deleted later.
-            for (int i = 0; i < 100 && service->pendingRequests().size() != 2; ++i)
-                QTest::qWait(50);
+            // The years below tell when the plan did not arrive.
+            (void)QTest::qWaitFor([&] { return service->pendingRequests().size() == 2; });
             QList<qint64> years;
             for (const auto& request : service->pendingRequests())
                 years << request.trigger.year;

@@ -1,17 +1,16 @@
 #include "support/RecordingNotificationCenter.h"
 
+#include <QCoreApplication>
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace kelmo::test {
 
 namespace {
-// Runs `answer` on a thread of its own, as the real service does; joined at once because the
-// state only posts a task from there.
-void answerFromAnotherThread(std::function<void()> answer) {
-    std::thread worker(std::move(answer));
-    worker.join();
+// Runs `answer` from the event loop, never inside the call, as the real service does.
+void answerLater(std::function<void()> answer) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(answer),
+                              Qt::QueuedConnection);
 }
 } // namespace
 
@@ -27,12 +26,12 @@ void RecordingNotificationCenter::getNotificationSettings(
         };
         return;
     }
-    answerFromAnotherThread([answer, status] { answer(status); });
+    answerLater([answer, status] { answer(status); });
 }
 
 void RecordingNotificationCenter::releaseSettingsAnswer() {
     if (m_heldSettingsAnswer)
-        answerFromAnotherThread(std::exchange(m_heldSettingsAnswer, {}));
+        answerLater(std::exchange(m_heldSettingsAnswer, {}));
 }
 
 void RecordingNotificationCenter::requestAuthorization(
@@ -40,7 +39,7 @@ void RecordingNotificationCenter::requestAuthorization(
     calls << QStringLiteral("authorize:%1").arg(options);
     const bool granted = grants;
     const std::optional<QString> failure = authorizationFailure;
-    answerFromAnotherThread([answer, granted, failure] { answer(granted, failure); });
+    answerLater([answer, granted, failure] { answer(granted, failure); });
 }
 
 void RecordingNotificationCenter::removeAllPendingNotificationRequests() {
@@ -65,7 +64,7 @@ void RecordingNotificationCenter::addNotificationRequest(
         additionFailure ? additionFailure(request) : std::nullopt;
     if (!failure)
         pending.insert(request.identifier, request);
-    answerFromAnotherThread([answer, failure] { answer(failure); });
+    answerLater([answer, failure] { answer(failure); });
 }
 
 } // namespace kelmo::test

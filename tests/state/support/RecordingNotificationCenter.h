@@ -11,8 +11,8 @@
 namespace kelmo::test {
 
 // A notification service that records what it is asked and holds pending requests as the real
-// one would. Its answers come from another thread, like the real service's, and say what the
-// public fields below say at the moment of the call.
+// one would. Its answers come later from the event loop, like the real service's, and say what
+// the public fields below say at the moment of the call.
 class RecordingNotificationCenter final : public NotificationCenter {
 public:
     // Answer of the settings query; nothing means the query never answers.
@@ -42,7 +42,7 @@ public:
     void addNotificationRequest(const NotificationRequest& request,
                                 std::function<void(std::optional<QString>)> answer) override;
 
-    // Sends the settings answer held back (if any), from another thread.
+    // Sends the settings answer held back (if any), later from the event loop.
     void releaseSettingsAnswer();
 
     // The calls since the last `forgetCalls()`.
