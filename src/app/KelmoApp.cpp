@@ -18,10 +18,6 @@ namespace kelmo {
 
 KelmoApp::KelmoApp(StateFactory makeState, QObject* parent)
     : QObject(parent), m_makeState(std::move(makeState)) {
-    if (!m_makeState)
-        m_makeState = [] {
-            return std::make_unique<AppState>();
-        };
     m_desktop = new DesktopSettings(this);
     m_appearance = new AppearanceController(*m_desktop, this);
     connect(m_desktop, &DesktopSettings::changed, this, [this] {

@@ -24,8 +24,9 @@ class KelmoApp : public QObject {
 public:
     using StateFactory = std::function<std::unique_ptr<AppState>()>;
 
-    // `makeState` defaults to the real state with the real services.
-    explicit KelmoApp(StateFactory makeState = {}, QObject* parent = nullptr);
+    // `makeState` makes the one state when it is first needed (the process entry gives it the
+    // real services; tests give their own).
+    explicit KelmoApp(StateFactory makeState, QObject* parent = nullptr);
     ~KelmoApp() override;
 
     // The one state, created the first time anything asks for it.

@@ -36,7 +36,7 @@ class AppState : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppState(AppServices services = AppServices::real(), QObject* parent = nullptr);
+    explicit AppState(AppServices services, QObject* parent = nullptr);
     ~AppState() override;
 
     // Observable properties.

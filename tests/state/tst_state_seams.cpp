@@ -119,7 +119,7 @@ private Q_SLOTS:
                  m_home.filePath(QStringLiteral("state/") + QStringLiteral(KELMO_APP_ID)));
     }
 
-    void defaultConstructionUsesTheRealSeams() {
+    void realServicesReachTheRealWorld() {
         const QString data = m_home.filePath(QStringLiteral("kelmo-data"));
         DayItem item;
         item.title = QStringLiteral("真实的环境");
@@ -129,7 +129,7 @@ private Q_SLOTS:
         settingsPreferencesStore()->setString(QStringLiteral("appearance"),
                                               QStringLiteral("light"));
 
-        AppState state;
+        AppState state(AppServices::real());
         qunsetenv("KELMO_DATA_DIR");
         QCOMPARE(state.directory(), data);
         QCOMPARE(state.items().size(), 1);

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     writeData(root.filePath(QStringLiteral("data")), 200);
 
     QCoreApplication application(argc, argv);
-    AppState state;
+    AppState state(AppServices::real());
     QCoreApplication::processEvents();
     if (!state.canWrite()) {
         std::fprintf(stderr, "start-up failed: %s\n", qPrintable(state.error().value_or("")));
