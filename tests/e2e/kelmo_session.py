@@ -55,7 +55,9 @@ class Kelmo:
         return None
 
     def focus_main(self):
-        h.activate(self.main)
+        # The search for the X window can miss it while another window of ours (a toast that
+        # floats above a dialog) is being mapped or destroyed; look again until it is found.
+        h.wait_for(lambda: h.activate(self.main) or True, what="the main window in front")
 
     def sheet(self):
         return h.window(self.acc, "栖页", role="dialog")
