@@ -110,6 +110,7 @@ void AppState::open(DocumentPreload::Result loaded) {
 
     if (!m_loading)
         return;
+    announce();
     m_loading = false;
     // What waited for the items: the reminders planned from them, and a reminder opened
     // meanwhile.

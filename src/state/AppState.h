@@ -54,7 +54,9 @@ public:
     void setSection(AppSection section);
     const QString& query() const { return m_query; }
     void setQuery(const QString& query);
-    bool canWrite() const { return m_canWrite; }
+    // Nothing can be changed while a long file is still being read: the change would have
+    // nowhere to go.
+    bool canWrite() const { return m_canWrite && !m_loading; }
     bool notificationsEnabled() const { return m_notificationsEnabled; }
     AppearanceChoice appearance() const { return m_appearance; }
     // Stores the choice under "appearance" and announces it with appearanceChosen(), also when

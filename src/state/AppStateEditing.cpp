@@ -13,7 +13,7 @@ Timestamp AppState::nowTimestamp() const {
 }
 
 void AppState::newItem(ItemKind kind, std::optional<Day> date) {
-    if (!m_canWrite)
+    if (!canWrite())
         return;
     DayItem item;
     item.kind = kind;

@@ -237,6 +237,10 @@ private Q_SLOTS:
         QVERIFY(state.notificationsEnabled());
         QVERIFY(state.items().isEmpty());
         QVERIFY(!state.error());
+        // Nothing offers a change that would be refused: 新建 and the editor's save are off.
+        QVERIFY(!state.canWrite());
+        state.newItem(ItemKind::task);
+        QVERIFY(!state.showingEditor());
         QVERIFY(!state.save(makeItem(ItemKind::task, QStringLiteral("太早"), Day(2025, 3, 11))));
         QVERIFY(!fixture.center->calls.contains(QStringLiteral("removeAll")));
         NotificationRequest opened;
