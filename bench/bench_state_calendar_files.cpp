@@ -18,8 +18,8 @@ using namespace kelmo;
 
 namespace {
 
-const QTimeZone kZone("Asia/Shanghai");
-constexpr Day kToday(2025, 3, 10);
+const QTimeZone zone("Asia/Shanghai");
+constexpr Day today(2025, 3, 10);
 
 // Ten runs, reported as their median, least and greatest time.
 void repeated(benchmark::internal::Benchmark* b) {
@@ -55,7 +55,7 @@ void BM_ExportToFile(benchmark::State& state) {
     const DayDocument document = bench::variedDocument(int(state.range(0)));
     const QString path = folder.filePath(QStringLiteral("栖页.ics"));
     for (auto _ : state) {
-        if (!CalendarFile::write(path, CalendarExport::encode(document.items, kToday)))
+        if (!CalendarFile::write(path, CalendarExport::encode(document.items, today)))
             state.SkipWithError("write failed");
     }
 }
@@ -66,9 +66,9 @@ void BM_ImportPreview(benchmark::State& state) {
     QTemporaryDir folder;
     const DayDocument stored = bench::variedDocument(int(state.range(0)));
     const QString path = folder.filePath(QStringLiteral("家庭.ics"));
-    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, kToday)))
+    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, today)))
         state.SkipWithError("write failed");
-    const Calendar calendar(kZone);
+    const Calendar calendar(zone);
     for (auto _ : state) {
         auto read = CalendarImport::decode(*CalendarFile::read(path), calendar, 0);
         const ImportPlan plan(stored.items, std::move(*read));
@@ -82,13 +82,13 @@ void BM_ImportAndStore(benchmark::State& state) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("家庭.ics"));
     if (!CalendarFile::write(
-            path, CalendarExport::encode(bench::variedDocument(int(state.range(0))).items, kToday)))
+            path, CalendarExport::encode(bench::variedDocument(int(state.range(0))).items, today)))
         state.SkipWithError("write failed");
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString data = folder.filePath(QStringLiteral("data-%1").arg(run++));
-        const std::unique_ptr<AppState> app = bench::loadedState(data, DayDocument{}, kZone);
+        const std::unique_ptr<AppState> app = bench::loadedState(data, DayDocument{}, zone);
         state.ResumeTiming();
         auto read = CalendarImport::decode(*CalendarFile::read(path), app->calendar(), 0);
         const ImportPlan plan(app->items(), std::move(*read));
@@ -107,7 +107,7 @@ void BM_ExportWithLunarShare(benchmark::State& state) {
     const QString path = folder.filePath(QStringLiteral("栖页.ics"));
     qsizetype size = 0;
     for (auto _ : state) {
-        const QByteArray text = CalendarExport::encode(document.items, kToday);
+        const QByteArray text = CalendarExport::encode(document.items, today);
         size = text.size();
         if (!CalendarFile::write(path, text))
             state.SkipWithError("write failed");
@@ -120,9 +120,9 @@ void BM_ImportPreviewWithLunarShare(benchmark::State& state) {
     QTemporaryDir folder;
     const DayDocument stored = withLunarShare(int(state.range(0)));
     const QString path = folder.filePath(QStringLiteral("家庭.ics"));
-    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, kToday)))
+    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, today)))
         state.SkipWithError("write failed");
-    const Calendar calendar(kZone);
+    const Calendar calendar(zone);
     for (auto _ : state) {
         auto read = CalendarImport::decode(*CalendarFile::read(path), calendar, 0);
         const ImportPlan plan(stored.items, std::move(*read));
@@ -140,7 +140,7 @@ void BM_ExportLunar(benchmark::State& state) {
     const QString path = folder.filePath(QStringLiteral("栖页.ics"));
     qsizetype size = 0;
     for (auto _ : state) {
-        const QByteArray text = CalendarExport::encode(document.items, kToday);
+        const QByteArray text = CalendarExport::encode(document.items, today);
         size = text.size();
         if (!CalendarFile::write(path, text))
             state.SkipWithError("write failed");
@@ -153,9 +153,9 @@ void BM_ImportLunar(benchmark::State& state) {
     QTemporaryDir folder;
     const DayDocument stored = bench::birthdays(int(state.range(0)), CalendarSystem::chinese);
     const QString path = folder.filePath(QStringLiteral("家庭.ics"));
-    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, kToday)))
+    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, today)))
         state.SkipWithError("write failed");
-    const Calendar calendar(kZone);
+    const Calendar calendar(zone);
     for (auto _ : state) {
         auto bytes = CalendarFile::read(path);
         if (!bytes) {

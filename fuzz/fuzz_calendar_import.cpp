@@ -15,9 +15,9 @@ using namespace kelmo;
 
 namespace {
 
-const Calendar kCalendar(QTimeZone::utc());
-constexpr Timestamp kNow = 800000000.0;
-constexpr Day kToday(2025, 3, 10);
+const Calendar utcCalendar(QTimeZone::utc());
+constexpr Timestamp now = 800000000.0;
+constexpr Day today(2025, 3, 10);
 
 void fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);
@@ -35,7 +35,7 @@ bool sameItem(const DayItem& a, const DayItem& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    auto read = CalendarImport::decode(bytes, kCalendar, kNow);
+    auto read = CalendarImport::decode(bytes, utcCalendar, now);
     if (!read) {
         if (read.error().isEmpty())
             fail("a refused file gives no reason");
@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ImportPlan plan({}, *read);
     const QList<DayItem> items = plan.items(true);
     for (const DayItem& item : items) {
-        if (!DayLogic::validate(item, kCalendar))
+        if (!DayLogic::validate(item, utcCalendar))
             fail("an imported item does not validate");
     }
 
     const auto again =
-        CalendarImport::decode(CalendarExport::encode(items, kToday), kCalendar, kNow);
+        CalendarImport::decode(CalendarExport::encode(items, today), utcCalendar, now);
     if (!again || again->skipped != 0 || again->entries.size() != items.size())
         fail("the imported items do not export and import again");
     for (qsizetype i = 0; i < items.size(); ++i) {

@@ -18,7 +18,7 @@ namespace kelmo {
 
 namespace {
 
-const QString kFilter = QStringLiteral("日历文件 (*.ics *.ical *.ifb *.icalendar)");
+const QString filter = QStringLiteral("日历文件 (*.ics *.ical *.ifb *.icalendar)");
 
 QString startFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -33,7 +33,7 @@ CalendarFileCommands::CalendarFileCommands(AppState& state, QWidget* window)
 void CalendarFileCommands::exportWithDialog() {
     QString path = QFileDialog::getSaveFileName(
         m_window, QStringLiteral("导出为日历文件"),
-        QDir(startFolder()).filePath(QStringLiteral("栖页.ics")), kFilter);
+        QDir(startFolder()).filePath(QStringLiteral("栖页.ics")), filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -43,7 +43,7 @@ void CalendarFileCommands::exportWithDialog() {
 
 void CalendarFileCommands::importWithDialog() {
     const QString path = QFileDialog::getOpenFileName(m_window, QStringLiteral("导入日历文件"),
-                                                      startFolder(), kFilter);
+                                                      startFolder(), filter);
     if (!path.isEmpty())
         previewImport(path);
 }

@@ -17,7 +17,7 @@ namespace kelmo {
 
 namespace {
 
-constexpr const char* kOption = "--export-ics";
+constexpr const char* option = "--export-ics";
 
 void print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
@@ -28,7 +28,7 @@ void print(std::FILE* stream, const QString& text) {
 } // namespace
 
 bool isExportCommand(int argc, char* argv[]) {
-    return argc > 1 && std::strcmp(argv[1], kOption) == 0;
+    return argc > 1 && std::strcmp(argv[1], option) == 0;
 }
 
 int runExportCommand(int argc, char* argv[]) {

@@ -18,11 +18,11 @@ namespace kelmo {
 
 namespace {
 // What a listener reads from whoever connects.
-constexpr qsizetype kLongestLine = 64;
+constexpr qsizetype longestLine = 64;
 // What a client reads from the listener, a process of its own user.
-constexpr qsizetype kLongestAnswer = 16 * 1024;
+constexpr qsizetype longestAnswer = 16 * 1024;
 // A peer that connects and says nothing is not kept waiting on forever.
-constexpr int kPatienceMs = 5000;
+constexpr int patienceMs = 5000;
 
 bool socketAddress(const QString& path, sockaddr_un& address) {
     const QByteArray encoded = QFile::encodeName(path);
@@ -60,14 +60,14 @@ public:
     Connection(int fd, QObject* parent) : QObject(parent), m_fd(fd) {
         m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &Connection::readSome);
-        QTimer::singleShot(kPatienceMs, this, [this] { finish({}); });
+        QTimer::singleShot(patienceMs, this, [this] { finish({}); });
     }
     ~Connection() override { ::close(m_fd); }
 
     std::function<void(const QByteArray&)> onLine;
 
     void readSome() {
-        char chunk[kLongestLine];
+        char chunk[longestLine];
         while (true) {
             const ssize_t count = ::read(m_fd, chunk, sizeof chunk);
             if (count > 0) {
@@ -77,7 +77,7 @@ public:
                     finish(m_buffer.left(end + 1));
                     return;
                 }
-                if (m_buffer.size() > kLongestLine) {
+                if (m_buffer.size() > longestLine) {
                     finish({});
                     return;
                 }
@@ -268,7 +268,7 @@ RequestOutcome sendLocalRequest(const QString& path, const QByteArray& request,
     }
     QByteArray received;
     while (written == request.size() && !received.contains('\n') &&
-           received.size() <= kLongestAnswer && waitFor(fd, POLLIN, deadline)) {
+           received.size() <= longestAnswer && waitFor(fd, POLLIN, deadline)) {
         char chunk[1024];
         const ssize_t count = ::read(fd, chunk, sizeof chunk);
         if (count < 0 && (errno == EINTR || errno == EAGAIN))
@@ -278,7 +278,7 @@ RequestOutcome sendLocalRequest(const QString& path, const QByteArray& request,
         received.append(chunk, count);
     }
     // One whole line, nothing after it.
-    const bool line = !received.isEmpty() && received.size() <= kLongestAnswer &&
+    const bool line = !received.isEmpty() && received.size() <= longestAnswer &&
                       received.indexOf('\n') == received.size() - 1;
     const QByteArray withDetail = answer + ' ';
     if (line && received.chopped(1) == answer) {

@@ -22,7 +22,7 @@ void onSignal(int) {
     errno = saved;
 }
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 } // namespace
 
@@ -36,14 +36,14 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : kSignals)
+    for (const int number : handledSignals)
         ::sigaction(number, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {
     if (!m_notifier)
         return;
-    for (const int number : kSignals)
+    for (const int number : handledSignals)
         std::signal(number, SIG_DFL);
     ::close(g_sockets[0]);
     ::close(g_sockets[1]);

@@ -11,14 +11,14 @@ namespace kelmo {
 
 namespace {
 
-constexpr qint64 kMSecsPerDay = 24 * 60 * 60 * 1000;
+constexpr qint64 mSecsPerDay = 24 * 60 * 60 * 1000;
 // 1970-01-01 as a Julian day.
-constexpr qint64 kEpochJulianDay = 2440588;
+constexpr qint64 epochJulianDay = 2440588;
 
 // The local wall-clock time of `date` and `time` written as if it were UTC: the instant that
 // an offset of zero would give. Subtracting a zone's offset from it gives a real instant.
 qint64 wallClockMSecs(QDate date, QTime time) {
-    return (date.toJulianDay() - kEpochJulianDay) * kMSecsPerDay + time.msecsSinceStartOfDay();
+    return (date.toJulianDay() - epochJulianDay) * mSecsPerDay + time.msecsSinceStartOfDay();
 }
 
 } // namespace
@@ -93,8 +93,8 @@ std::optional<qint64> Calendar::instantMSecs(QDate date, QTime time) const {
     // at most the offsets in force a day before and a day after apply; each gives a candidate
     // that is real when the zone agrees with the offset at that instant.
     const qint64 wall = wallClockMSecs(date, time);
-    const qint64 before = offsetMSecs(wall - kMSecsPerDay);
-    const qint64 after = offsetMSecs(wall + kMSecsPerDay);
+    const qint64 before = offsetMSecs(wall - mSecsPerDay);
+    const qint64 after = offsetMSecs(wall + mSecsPerDay);
 
     std::optional<qint64> found;
     for (qint64 offset : {before, after}) {
@@ -141,8 +141,8 @@ bool Calendar::steadyAround(QDate date) const {
     // Every instant of the day, and of the checks below, lies within two days of its wall
     // clock: no zone is that far from UTC.
     const qint64 midnight = wallClockMSecs(date, QTime(0, 0));
-    return !m_changes->anyBetween(date.year(), midnight - 2 * kMSecsPerDay,
-                                  midnight + 3 * kMSecsPerDay);
+    return !m_changes->anyBetween(date.year(), midnight - 2 * mSecsPerDay,
+                                  midnight + 3 * mSecsPerDay);
 }
 
 bool Calendar::contains(QDate date) const {

@@ -36,9 +36,9 @@ void writeUuidText(const QUuid& id, char* out) {
 }
 
 QString uuidText(const QUuid& id) {
-    char text[kUuidTextLength];
+    char text[uuidTextLength];
     writeUuidText(id, text);
-    return QString::fromLatin1(text, kUuidTextLength);
+    return QString::fromLatin1(text, uuidTextLength);
 }
 
 } // namespace kelmo

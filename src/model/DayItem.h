@@ -56,8 +56,8 @@ inline void prefetch(const DayItem& item) {
 // The 36-character hyphenated form with upper-case hexadecimal digits, as stored and as used
 // for notification identifiers.
 QString uuidText(const QUuid& id);
-inline constexpr qsizetype kUuidTextLength = 36;
-// The same text written to `out`, which has room for kUuidTextLength characters: the data
+inline constexpr qsizetype uuidTextLength = 36;
+// The same text written to `out`, which has room for uuidTextLength characters: the data
 // file's writer needs it for every item on every save.
 void writeUuidText(const QUuid& id, char* out);
 

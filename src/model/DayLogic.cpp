@@ -89,9 +89,9 @@ std::expected<void, ValidationError> validate(const DayItem& item, const Calenda
     const QStringView title = trimmedView(item.title);
     if (title.isEmpty())
         return std::unexpected(ValidationError::emptyTitle);
-    if (exceeds(title, kMaxTitleCharacters))
+    if (exceeds(title, maxTitleCharacters))
         return std::unexpected(ValidationError::titleTooLong);
-    if (exceeds(item.note, kMaxNoteCharacters))
+    if (exceeds(item.note, maxNoteCharacters))
         return std::unexpected(ValidationError::noteTooLong);
     if (item.kind != ItemKind::task && !item.day)
         return std::unexpected(ValidationError::missingDate);
@@ -169,8 +169,8 @@ qint64 days(const Day& to, const Day& from, const Calendar& calendar) {
         return 0;
     // Whole days, truncated towards zero: a day counts only once its time of day is reached
     // again, which matters only where a change of offset moved noon on one of the two days.
-    constexpr qint64 kMSecsPerDay = 24 * 60 * 60 * 1000;
-    return (*end - *start) / kMSecsPerDay;
+    constexpr qint64 mSecsPerDay = 24 * 60 * 60 * 1000;
+    return (*end - *start) / mSecsPerDay;
 }
 
 qint64 days(const Day& to) {

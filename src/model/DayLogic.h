@@ -16,8 +16,8 @@ enum class ValidationError { emptyTitle, titleTooLong, noteTooLong, missingDate,
 
 QString errorDescription(ValidationError error);
 
-inline constexpr qsizetype kMaxTitleCharacters = 200;
-inline constexpr qsizetype kMaxNoteCharacters = 20000;
+inline constexpr qsizetype maxTitleCharacters = 200;
+inline constexpr qsizetype maxNoteCharacters = 20000;
 
 // Whether `item` may be stored; the first failing rule wins.
 std::expected<void, ValidationError> validate(const DayItem& item,

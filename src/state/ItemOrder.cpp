@@ -12,12 +12,12 @@ namespace kelmo::ItemOrder {
 namespace {
 
 // An item without a next occurrence sorts as if it fell on this day.
-constexpr Day kLastDay{9999, 12, 31};
+constexpr Day lastDay{9999, 12, 31};
 
 struct SortKey {
     bool important;
     Day occurrence;
-    // An item whose occurrence really is kLastDay still comes before one without any: both
+    // An item whose occurrence really is lastDay still comes before one without any: both
     // would otherwise tie with each other but not among themselves, and a sort needs an order
     // in which ties are consistent.
     bool missing;
@@ -104,7 +104,7 @@ std::vector<qsizetype> orderByImportanceAndNextOccurrence(const QList<DayItem>& 
     const auto keyOf = [&](qsizetype position) {
         const DayItem& item = source.at(position);
         const std::optional<Day> next = DayLogic::nextOccurrence(item, today, calendar);
-        return SortKey{item.important, next.value_or(kLastDay), !next, item.createdAt, position};
+        return SortKey{item.important, next.value_or(lastDay), !next, item.createdAt, position};
     };
     std::vector<PackedKey> keys;
     keys.reserve(positions.size());

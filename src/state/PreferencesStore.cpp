@@ -19,7 +19,7 @@ namespace kelmo {
 namespace {
 
 // A few keys of text; anything larger is not a file this application wrote.
-constexpr qint64 kLargestFile = 1 << 20;
+constexpr qint64 largestFile = 1 << 20;
 
 // Creates the file empty and private before QSettings first writes it: QSettings creates files
 // and folders as the umask allows, and keeps the mode of a file that is already there.
@@ -74,7 +74,7 @@ public:
 private:
     // Looks at the file again, since each write reads it first.
     bool fileIsSound() {
-        const auto checked = RegularFile::check(m_path, kLargestFile);
+        const auto checked = RegularFile::check(m_path, largestFile);
         if (checked)
             return true;
         m_problem = QStringLiteral("偏好设置文件 %1 无法读取：%2。这次运行使用默认设置，"

@@ -7,9 +7,9 @@
 namespace kelmo::ReminderPlan {
 
 namespace {
-constexpr int kReminderHour = 9;
-constexpr int kReminderMinute = 0;
-const QString kAheadMark = QStringLiteral("#ahead-");
+constexpr int reminderHour = 9;
+constexpr int reminderMinute = 0;
+const QString aheadMark = QStringLiteral("#ahead-");
 
 // 09:00 on `day` in `calendar`, when that moment can be formed and is later than `now`.
 std::optional<QDate> reminderDate(const Day& day, const QDateTime& now, const Calendar& calendar) {
@@ -18,7 +18,7 @@ std::optional<QDate> reminderDate(const Day& day, const QDateTime& now, const Ca
         return std::nullopt;
     const QDate date = calendar.dateOf(*start);
     const std::optional<QDateTime> moment =
-        calendar.instant(date, QTime(kReminderHour, kReminderMinute));
+        calendar.instant(date, QTime(reminderHour, reminderMinute));
     if (!moment || *moment <= now)
         return std::nullopt;
     return date;
@@ -32,7 +32,7 @@ NotificationRequest makeRequest(QString identifier, QString title, const DayItem
     request.body = item.title;
     request.defaultSound = true;
     request.userInfo = {{QStringLiteral("itemID"), itemIdentifier}};
-    request.trigger = {date.year(), date.month(), date.day(), kReminderHour, kReminderMinute};
+    request.trigger = {date.year(), date.month(), date.day(), reminderHour, reminderMinute};
     request.repeats = false;
     return request;
 }
@@ -70,7 +70,7 @@ bool wantsReminder(const DayItem& item) {
 }
 
 QString aheadIdentifier(const QString& itemIdentifier, int days) {
-    return itemIdentifier + kAheadMark + QString::number(days);
+    return itemIdentifier + aheadMark + QString::number(days);
 }
 
 QList<NotificationRequest> requests(const DayItem& item, const Day& today, const QDateTime& now,

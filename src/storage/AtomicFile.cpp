@@ -73,9 +73,9 @@ std::expected<void, QString> write(const QString& path, const QByteArray& bytes,
         return std::unexpected(file.errorString());
     setMode(target, file.handle());
 
-    constexpr qint64 kChunk = 1 << 20;
-    for (qint64 offset = 0; offset < bytes.size(); offset += kChunk) {
-        const qint64 length = std::min(kChunk, bytes.size() - offset);
+    constexpr qint64 chunk = 1 << 20;
+    for (qint64 offset = 0; offset < bytes.size(); offset += chunk) {
+        const qint64 length = std::min(chunk, bytes.size() - offset);
         const qint64 written = file.write(bytes.constData() + offset, length);
         if (written != length) {
             // A short count without an error is what a full disk gives; committing would leave

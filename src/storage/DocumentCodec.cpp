@@ -17,11 +17,11 @@ namespace {
 // at most for one UTF-16 unit, unless escaped), and the room the writer asks for before a string
 // (six bytes a unit) for the longest one.
 qsizetype sizeEstimate(const DayDocument& document) {
-    constexpr qsizetype kFixedBytesPerItem = 400;
+    constexpr qsizetype fixedBytesPerItem = 400;
     qsizetype size = 64;
     qsizetype longest = 0;
     for (const DayItem& item : document.items) {
-        size += kFixedBytesPerItem + 3 * (item.title.size() + item.note.size());
+        size += fixedBytesPerItem + 3 * (item.title.size() + item.note.size());
         longest = std::max({longest, item.title.size(), item.note.size()});
     }
     return size + 6 * longest;
@@ -63,14 +63,14 @@ void readSchema(JsonReader& reader, Schema& schema) {
 
 // After the first few items, room for as many more as the rest of the text holds at their size:
 // one allocation instead of a list that grows and moves its items again and again.
-constexpr qsizetype kSampleItems = 64;
+constexpr qsizetype sampleItems = 64;
 
 void reserveForTheRest(const JsonReader& reader, qsizetype itemsStart, QList<DayItem>& list) {
-    if (list.size() != kSampleItems)
+    if (list.size() != sampleItems)
         return; // something is wrong with the items: no guess
     const qsizetype bytesPerItem =
-        std::max<qsizetype>(1, (reader.offset() - itemsStart) / kSampleItems);
-    list.reserve(kSampleItems + reader.remaining() / bytesPerItem + kSampleItems);
+        std::max<qsizetype>(1, (reader.offset() - itemsStart) / sampleItems);
+    list.reserve(sampleItems + reader.remaining() / bytesPerItem + sampleItems);
 }
 
 void readItems(JsonReader& reader, Items& items) {
@@ -91,7 +91,7 @@ void readItems(JsonReader& reader, Items& items) {
     qsizetype position = 0;
     while (reader.nextElement()) {
         ++position;
-        if (position == kSampleItems + 1)
+        if (position == sampleItems + 1)
             reserveForTheRest(reader, itemsStart, items.list);
         if (items.error) {
             reader.skipValue();

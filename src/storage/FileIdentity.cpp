@@ -11,7 +11,7 @@ namespace kelmo {
 namespace {
 
 // Any fixed value: the hashes are only ever compared within one process.
-constexpr size_t kHashSeed = 0x6b656c6d6f;
+constexpr size_t hashSeed = 0x6b656c6d6f;
 
 qint64 nowNanoseconds() {
     timespec now{};
@@ -20,14 +20,14 @@ qint64 nowNanoseconds() {
 }
 
 quint64 contentHash(QByteArrayView content) {
-    return quint64(qHashBits(content.data(), size_t(content.size()), kHashSeed));
+    return quint64(qHashBits(content.data(), size_t(content.size()), hashSeed));
 }
 
 } // namespace
 
 qint64 FileIdentity::clockTickNanoseconds(qint64 modifiedNs) {
-    constexpr qint64 kSecond = 1'000'000'000;
-    return modifiedNs % kSecond == 0 ? 3 * kSecond : kSecond / 10;
+    constexpr qint64 second = 1'000'000'000;
+    return modifiedNs % second == 0 ? 3 * second : second / 10;
 }
 
 FileIdentity FileIdentity::fromStat(const void* data) {

@@ -6,22 +6,22 @@
 namespace kelmo {
 
 // The members of a day object. No range applies when reading: a month of 13 reads as 13.
-constexpr std::array kDayMembers{
+constexpr std::array dayMembers{
     required<&Day::day>("day"),
     required<&Day::month>("month"),
     required<&Day::year>("year"),
 };
-static_assert(inWrittenOrder(kDayMembers));
+static_assert(inWrittenOrder(dayMembers));
 
 template <> struct ValueFormat<Day> {
-    static void write(JsonWriter& out, const Day& day) { writeObject(out, kDayMembers, day); }
+    static void write(JsonWriter& out, const Day& day) { writeObject(out, dayMembers, day); }
     static bool read(JsonReader& in, Day& day, std::string_view name, QString& error) {
         std::optional<QString> problem;
         if (in.peek() != JsonReader::Type::object) {
             in.skipValue();
             problem = QStringLiteral("不是 JSON 对象");
         } else {
-            problem = readObject(in, kDayMembers, day);
+            problem = readObject(in, dayMembers, day);
         }
         if (!problem)
             return !in.failed();
@@ -33,7 +33,7 @@ template <> struct ValueFormat<Day> {
 // Days ahead of each occurrence: 1, 3 or 7, any other value is a shape error. Written only where
 // it counts (a birthday or an anniversary with its reminder on, see effectiveRemindAhead), so
 // that other files keep their bytes.
-constexpr Member<DayItem> kRemindAhead{
+constexpr Member<DayItem> remindAheadMember{
     .name = "remindAhead",
     .required = false,
     .written = [](const DayItem& item) { return effectiveRemindAhead(item) != 0; },
@@ -58,7 +58,7 @@ constexpr Member<DayItem> kRemindAhead{
 // names). Reading and writing both follow this table; a new member is one row here and its
 // field in DayItem. An optional or defaulted member is written only when used, so files that
 // do not use it keep their bytes.
-constexpr std::array kItemMembers{
+constexpr std::array itemMembers{
     defaulted<&DayItem::calendar, CalendarSystem::gregorian>("calendar"),
     optional<&DayItem::completedAt>("completedAt"),
     required<&DayItem::createdAt>("createdAt"),
@@ -68,16 +68,16 @@ constexpr std::array kItemMembers{
     required<&DayItem::kind>("kind"),
     required<&DayItem::note>("note"),
     required<&DayItem::remind>("remind"),
-    kRemindAhead,
+    remindAheadMember,
     required<&DayItem::title>("title"),
     required<&DayItem::updatedAt>("updatedAt"),
 };
-static_assert(inWrittenOrder(kItemMembers));
+static_assert(inWrittenOrder(itemMembers));
 
 namespace ItemFormat {
 
 void write(JsonWriter& out, const DayItem& item) {
-    writeObject(out, kItemMembers, item);
+    writeObject(out, itemMembers, item);
 }
 
 std::expected<DayItem, QString> read(JsonReader& reader) {
@@ -94,7 +94,7 @@ std::expected<DayItem, QString> read(JsonReader& reader) {
         return item;
     }();
     DayItem item = blank;
-    const std::optional<QString> problem = readObject(reader, kItemMembers, item);
+    const std::optional<QString> problem = readObject(reader, itemMembers, item);
     if (reader.failed())
         return std::unexpected(reader.error());
     if (problem)

@@ -140,8 +140,8 @@ Stop decodePlain(const unsigned char*& p, const unsigned char* const limit,
 }
 
 // Input bytes decoded per round into the reader's buffer, and the room that needs.
-constexpr qsizetype kChunkBytes = 16 * 1024;
-constexpr size_t kChunkUnits = kChunkBytes + 32;
+constexpr qsizetype chunkBytes = 16 * 1024;
+constexpr size_t chunkUnits = chunkBytes + 32;
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -173,8 +173,8 @@ void appendUtf16(QString& out, char32_t c) {
 std::optional<qint64> exactInteger(double value) {
     // 2^63 is exactly representable; every double below it in magnitude that has no fraction
     // converts exactly.
-    constexpr double kLimit = 9223372036854775808.0;
-    if (std::trunc(value) != value || value < -kLimit || value >= kLimit)
+    constexpr double int64Bound = 9223372036854775808.0;
+    if (std::trunc(value) != value || value < -int64Bound || value >= int64Bound)
         return std::nullopt;
     return qint64(value);
 }
@@ -251,7 +251,7 @@ bool JsonReader::failExpected() {
 bool JsonReader::enterObject() {
     if (m_failed || !expect('{'))
         return false;
-    if (m_depth == kMaxDepth)
+    if (m_depth == maxDepth)
         return fail("嵌套层数过多");
     m_first[m_depth++] = true;
     return true;
@@ -260,7 +260,7 @@ bool JsonReader::enterObject() {
 bool JsonReader::enterArray() {
     if (m_failed || !expect('['))
         return false;
-    if (m_depth == kMaxDepth)
+    if (m_depth == maxDepth)
         return fail("嵌套层数过多");
     m_first[m_depth++] = true;
     return true;
@@ -411,13 +411,13 @@ bool JsonReader::readString(QString& text) {
     // Decoded a chunk at a time into one buffer kept by the reader, then copied into a string of
     // the exact length: most strings fit one chunk and cost one allocation.
     if (m_units.empty())
-        m_units.resize(kChunkUnits);
+        m_units.resize(chunkUnits);
     text = QString();
     const unsigned char* const end = bytes(m_end);
     while (true) {
         const unsigned char* p = bytes(m_pos);
         char16_t* out = m_units.data();
-        const Stop stop = decodePlain<true>(p, std::min(end, p + kChunkBytes), end, out);
+        const Stop stop = decodePlain<true>(p, std::min(end, p + chunkBytes), end, out);
         m_pos = reinterpret_cast<const char*>(p);
         const qsizetype count = out - m_units.data();
         if (count > 0) {

@@ -21,12 +21,12 @@ struct JsonNumber {
 // caller's types without building a document tree. The first syntax error stops it; every
 // later call then fails too, and `error()` describes the first one with its byte offset.
 // A byte order mark at the start of the text is skipped; inside strings every character is
-// kept as written, U+FEFF included. Nesting deeper than `kMaxDepth` is an error, so hostile
+// kept as written, U+FEFF included. Nesting deeper than `maxDepth` is an error, so hostile
 // input cannot exhaust the stack.
 class JsonReader {
 public:
     enum class Type { object, array, string, number, boolean, null, end };
-    static constexpr int kMaxDepth = 256;
+    static constexpr int maxDepth = 256;
 
     explicit JsonReader(QByteArrayView text);
 
@@ -123,7 +123,7 @@ private:
     QString m_error;
     qsizetype m_errorOffset = 0;
     // Whether the innermost open object or array has not yet had a member or element.
-    std::array<bool, kMaxDepth> m_first{};
+    std::array<bool, maxDepth> m_first{};
     int m_depth = 0;
     // Text of names and strings that held escapes, which cannot be viewed in the input.
     std::string m_scratch;

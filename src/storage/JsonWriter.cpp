@@ -201,9 +201,9 @@ void JsonWriter::asciiValue(std::string_view text) {
 
 void JsonWriter::value(qint64 integer) {
     beforeValue();
-    constexpr qsizetype kMaxDigits = 24;
-    char* out = room(kMaxDigits);
-    advance(std::to_chars(out, out + kMaxDigits, integer).ptr);
+    constexpr qsizetype maxDigits = 24;
+    char* out = room(maxDigits);
+    advance(std::to_chars(out, out + maxDigits, integer).ptr);
 }
 
 void JsonWriter::value(double number) {
@@ -213,9 +213,9 @@ void JsonWriter::value(double number) {
     // output stable across a round trip.
     if (number == 0)
         number = 0;
-    constexpr qsizetype kMaxDigits = 32;
-    char* out = room(kMaxDigits);
-    advance(std::to_chars(out, out + kMaxDigits, number).ptr);
+    constexpr qsizetype maxDigits = 32;
+    char* out = room(maxDigits);
+    advance(std::to_chars(out, out + maxDigits, number).ptr);
 }
 
 void JsonWriter::value(bool flag) {

@@ -18,10 +18,10 @@ namespace kelmo {
 
 namespace {
 
-const QString kFileName = QStringLiteral("data.json");
+const QString fileName = QStringLiteral("data.json");
 // Far beyond any real collection of items (100 000 items take about 80 MB); reading such a file
 // whole could exhaust memory.
-constexpr qint64 kMaxFileSize = qint64(1) << 30;
+constexpr qint64 maxFileSize = qint64(1) << 30;
 
 // JSON has no spelling for infinities or NaN: writing one would leave a file that can no longer
 // be read.
@@ -49,7 +49,7 @@ std::expected<void, RepositoryError> makeDirectory(const QString& directory) {
 } // namespace
 
 LocalRepository::LocalRepository(const QString& directory)
-    : m_fileURL(QDir(directory).filePath(kFileName)),
+    : m_fileURL(QDir(directory).filePath(fileName)),
       m_lock(std::make_shared<DataFolderLock>(QFileInfo(m_fileURL).absolutePath())) {}
 
 std::expected<DayDocument, RepositoryError> LocalRepository::load() const {
@@ -66,7 +66,7 @@ std::expected<StoredDocument, RepositoryError> LocalRepository::loadWithIdentity
     // Only "nothing there" counts as missing; a link that loops, a folder or anything else that
     // is not a regular file is an error, so that a file that cannot be read is never taken for
     // an empty one.
-    const auto bytes = RegularFile::read(m_fileURL, kMaxFileSize);
+    const auto bytes = RegularFile::read(m_fileURL, maxFileSize);
     if (!bytes) {
         return std::unexpected(RepositoryError::platform(
             QStringLiteral("无法读取数据文件 %1：%2").arg(m_fileURL, bytes.error())));

@@ -55,10 +55,10 @@ std::expected<Look, QString> look(const QByteArray& path, qint64 maxBytes) {
 // reading it (a data file of tens of megabytes): the kernel may use 2 MB pages instead. Only a
 // hint, given before the memory is first touched; without it all works the same.
 void preferHugePages(QByteArray& bytes) {
-    constexpr quintptr kHugePage = quintptr(2) << 20;
+    constexpr quintptr hugePage = quintptr(2) << 20;
     const auto begin = reinterpret_cast<quintptr>(bytes.data());
-    const quintptr first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const quintptr last = (begin + quintptr(bytes.size())) & ~(kHugePage - 1);
+    const quintptr first = (begin + hugePage - 1) & ~(hugePage - 1);
+    const quintptr last = (begin + quintptr(bytes.size())) & ~(hugePage - 1);
     if (first < last)
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }

@@ -29,7 +29,7 @@ bool wrongType(JsonReader& in, std::string_view name, const char* what, QString&
 }
 
 // The value of a hexadecimal digit, or -1.
-constexpr std::array<qint8, 256> kHexDigits = [] {
+constexpr std::array<qint8, 256> hexDigits = [] {
     std::array<qint8, 256> digits{};
     digits.fill(-1);
     for (int i = 0; i < 10; ++i)
@@ -49,8 +49,8 @@ std::optional<QUuid> uuidFromText(std::string_view text) {
     for (quint8& byte : bytes) {
         if (at == 8 || at == 13 || at == 18 || at == 23)
             ++at;
-        const int high = kHexDigits[static_cast<unsigned char>(text[at])];
-        const int low = kHexDigits[static_cast<unsigned char>(text[at + 1])];
+        const int high = hexDigits[static_cast<unsigned char>(text[at])];
+        const int low = hexDigits[static_cast<unsigned char>(text[at + 1])];
         if (high < 0 || low < 0)
             return std::nullopt;
         byte = quint8(high << 4 | low);
@@ -142,9 +142,9 @@ bool ValueFormat<CalendarSystem>::read(JsonReader& in, CalendarSystem& calendar,
 }
 
 void ValueFormat<QUuid>::write(JsonWriter& out, const QUuid& id) {
-    char text[kUuidTextLength];
+    char text[uuidTextLength];
     writeUuidText(id, text);
-    out.asciiValue(std::string_view(text, kUuidTextLength));
+    out.asciiValue(std::string_view(text, uuidTextLength));
 }
 
 bool ValueFormat<QUuid>::read(JsonReader& in, QUuid& id, std::string_view name, QString& error) {

@@ -26,7 +26,7 @@ namespace {
 
 const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
 
-const QByteArray kFamilyCalendar =
+const QByteArray familyCalendar =
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n"
     "BEGIN:VEVENT\r\nUID:grandma@example.org\r\nDTSTAMP:20240101T000000Z\r\n"
     "SUMMARY:外婆生日\r\nDTSTART;VALUE=DATE:19400312\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
@@ -126,7 +126,7 @@ private Q_SLOTS:
         MainWindow* window = f.launch();
         QVERIFY(window);
         const QString path = f.files.filePath(QStringLiteral("家庭.ics"));
-        writeFile(path, kFamilyCalendar);
+        writeFile(path, familyCalendar);
         const QByteArray before = f.fixture.fileBytes();
 
         // Cancelling changes nothing.

@@ -29,7 +29,7 @@ using testing::entries;
 namespace {
 
 // Any user but this one: the owner of what "another user" leaves behind.
-constexpr uid_t kStranger = 65534;
+constexpr uid_t strangerUid = 65534;
 
 // A private home, runtime and data folders for real processes of the built binary.
 struct Sandbox {
@@ -324,7 +324,7 @@ private Q_SLOTS:
             heldLock = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT, 0644);
             QVERIFY(heldLock >= 0 && ::flock(heldLock, LOCK_EX) == 0);
             for (const QString& path : {runtime, socketIn(runtime), lock})
-                QCOMPARE(::chown(QFile::encodeName(path).constData(), kStranger, kStranger), 0);
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), strangerUid, strangerUid), 0);
             QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
         } else if (shape == QLatin1String("shared")) {
             QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0777), 0);
@@ -482,7 +482,7 @@ private Q_SLOTS:
         ImpostorSocket impostor(path);
         QVERIFY(impostor.bound());
         QCOMPARE(sendLocalRequest(path, "reopen\n", "ok", 1500), RequestOutcome::answered);
-        QCOMPARE(::chown(QFile::encodeName(path).constData(), kStranger, kStranger), 0);
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), strangerUid, strangerUid), 0);
         QCOMPARE(sendLocalRequest(path, "reopen\n", "ok", 1500), RequestOutcome::stranger);
         QCOMPARE(impostor.requests(), 1);
     }

@@ -22,9 +22,9 @@ DayItem item(QString title, ItemKind kind = ItemKind::task, std::optional<Day> d
     return result;
 }
 
-const QString kThumbsUpMediumSkin = QStringLiteral("👍🏽");
-const QString kFamily = QStringLiteral("👨‍👩‍👧‍👦");
-const QString kFlag = QStringLiteral("🇨🇳");
+const QString thumbsUpMediumSkin = QStringLiteral("👍🏽");
+const QString familyEmoji = QStringLiteral("👨‍👩‍👧‍👦");
+const QString flagEmoji = QStringLiteral("🇨🇳");
 
 } // namespace
 
@@ -64,11 +64,11 @@ private Q_SLOTS:
         QTest::newRow("200 characters with inner white space")
             << item(repeated("a", 99) + "  " + repeated("a", 99)) << Outcome();
         QTest::newRow("200 emoji with skin tone")
-            << item(repeated(kThumbsUpMediumSkin, 200)) << Outcome();
+            << item(repeated(thumbsUpMediumSkin, 200)) << Outcome();
         QTest::newRow("201 emoji with skin tone")
-            << item(repeated(kThumbsUpMediumSkin, 201)) << Outcome(ValidationError::titleTooLong);
-        QTest::newRow("200 families") << item(repeated(kFamily, 200)) << Outcome();
-        QTest::newRow("200 flags") << item(repeated(kFlag, 200)) << Outcome();
+            << item(repeated(thumbsUpMediumSkin, 201)) << Outcome(ValidationError::titleTooLong);
+        QTest::newRow("200 families") << item(repeated(familyEmoji, 200)) << Outcome();
+        QTest::newRow("200 flags") << item(repeated(flagEmoji, 200)) << Outcome();
         QTest::newRow("200 letters with combining marks")
             << item(repeated("e\u0301", 200)) << Outcome();
         QTest::newRow("CR LF counts once inside a title")
@@ -84,7 +84,7 @@ private Q_SLOTS:
             << item("t", ItemKind::task, {}, repeated("\n", 20001))
             << Outcome(ValidationError::noteTooLong);
         QTest::newRow("note of 20000 emoji")
-            << item("t", ItemKind::task, {}, repeated(kThumbsUpMediumSkin, 20000)) << Outcome();
+            << item("t", ItemKind::task, {}, repeated(thumbsUpMediumSkin, 20000)) << Outcome();
 
         QTest::newRow("title checked before date")
             << item("", ItemKind::birthday) << Outcome(ValidationError::emptyTitle);
@@ -139,9 +139,9 @@ private Q_SLOTS:
         QTest::newRow("Han") << "栖页日程" << qsizetype(4);
         QTest::newRow("CR LF") << "\r\n" << qsizetype(1);
         QTest::newRow("LF CR") << "\n\r" << qsizetype(2);
-        QTest::newRow("skin tone") << kThumbsUpMediumSkin << qsizetype(1);
-        QTest::newRow("family") << kFamily << qsizetype(1);
-        QTest::newRow("two flags") << kFlag + QStringLiteral("🇺🇸") << qsizetype(2);
+        QTest::newRow("skin tone") << thumbsUpMediumSkin << qsizetype(1);
+        QTest::newRow("family") << familyEmoji << qsizetype(1);
+        QTest::newRow("two flags") << flagEmoji + QStringLiteral("🇺🇸") << qsizetype(2);
         QTest::newRow("combining mark") << "e\u0301" << qsizetype(1);
         QTest::newRow("Hangul jamo") << "\u1100\u1161\u11a8" << qsizetype(1);
         QTest::newRow("rainbow flag") << QStringLiteral("🏳️‍🌈") << qsizetype(1);

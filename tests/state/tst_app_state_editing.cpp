@@ -13,8 +13,8 @@ using namespace kelmo;
 using namespace kelmo::test;
 
 namespace {
-const QString kSaveFailed = QStringLiteral("保存未完成，原记录已保留。\n");
-const QString kRemoveFailed = QStringLiteral("删除未完成，原记录已保留。\n");
+const QString saveFailed = QStringLiteral("保存未完成，原记录已保留。\n");
+const QString removeFailed = QStringLiteral("删除未完成，原记录已保留。\n");
 
 // What the file holds once the state's changes have been written.
 DayDocument written(AppState& state, const StateFixture& fixture) {
@@ -147,8 +147,8 @@ private Q_SLOTS:
         }
         QCOMPARE(state.document(), before);
         QVERIFY(state.error());
-        QVERIFY2(state.error()->startsWith(kSaveFailed), qPrintable(*state.error()));
-        const QString description = state.error()->mid(kSaveFailed.size());
+        QVERIFY2(state.error()->startsWith(saveFailed), qPrintable(*state.error()));
+        const QString description = state.error()->mid(saveFailed.size());
         if (valid)
             QVERIFY(!description.isEmpty());
         else
@@ -168,7 +168,7 @@ private Q_SLOTS:
         AppState state(fixture.services());
         QVERIFY(!state.save(makeItem(ItemKind::birthday, QStringLiteral("妈妈"))));
         const std::optional<QString> error = state.error();
-        QCOMPARE(error, kSaveFailed + QStringLiteral("生日和纪念日必须有日期"));
+        QCOMPARE(error, saveFailed + QStringLiteral("生日和纪念日必须有日期"));
         QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("好的"))));
         QCOMPARE(state.error(), error);
     }
@@ -220,8 +220,8 @@ private Q_SLOTS:
         }
         QCOMPARE(state.document(), before);
         QCOMPARE(fixture.fileBytes(), bytes);
-        QVERIFY(state.error() && state.error()->startsWith(kRemoveFailed));
-        QVERIFY(state.error()->size() > kRemoveFailed.size());
+        QVERIFY(state.error() && state.error()->startsWith(removeFailed));
+        QVERIFY(state.error()->size() > removeFailed.size());
         // The confirmation goes with the removal it announced.
         QVERIFY(!state.feedback());
         QCOMPARE(fixture.center->calls,
@@ -286,7 +286,7 @@ private Q_SLOTS:
             state.waitForWrites();
         }
         QVERIFY(!state.feedback());
-        QVERIFY(state.error() && state.error()->startsWith(kSaveFailed));
+        QVERIFY(state.error() && state.error()->startsWith(saveFailed));
         QVERIFY(!state.items().first().isCompleted());
     }
 

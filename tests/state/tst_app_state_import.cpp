@@ -16,7 +16,7 @@ using namespace kelmo::test;
 
 namespace {
 
-const QString kImportFailed = QStringLiteral("导入未完成，原记录已保留。\n");
+const QString importFailed = QStringLiteral("导入未完成，原记录已保留。\n");
 
 // What the file holds once the state's changes have been written.
 DayDocument loadFile(AppState& state, const StateFixture& fixture) {
@@ -85,7 +85,7 @@ private Q_SLOTS:
         AppState state(fixture.services());
 
         QVERIFY(!state.addItems({makeItem(ItemKind::task, QStringLiteral("好的")), bad}));
-        QCOMPARE(state.error(), std::optional(kImportFailed + reason));
+        QCOMPARE(state.error(), std::optional(importFailed + reason));
         QCOMPARE(state.items().size(), 1);
         QCOMPARE(fixture.fileBytes(), before);
         QVERIFY(!state.feedback());
@@ -101,7 +101,7 @@ private Q_SLOTS:
             QCOMPARE(state.items().size(), 1);
             state.waitForWrites();
         }
-        QVERIFY(state.error()->startsWith(kImportFailed));
+        QVERIFY(state.error()->startsWith(importFailed));
         QVERIFY(state.items().isEmpty());
         QVERIFY(!state.feedback());
     }

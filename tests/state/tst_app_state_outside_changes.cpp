@@ -27,8 +27,8 @@ using namespace kelmo::test;
 
 namespace {
 
-constexpr char kOutsideVariable[] = "KELMO_OUTSIDE_EDIT";
-constexpr char kQuittingVariable[] = "KELMO_QUITTING_WRITER";
+constexpr char outsideVariable[] = "KELMO_OUTSIDE_EDIT";
+constexpr char quittingVariable[] = "KELMO_QUITTING_WRITER";
 
 // How the other program changes the file.
 enum class Outside {
@@ -59,7 +59,7 @@ const char* outsideName(Outside how) {
 // The other program: changes the file at argv[1] as KELMO_OUTSIDE_EDIT says, with the bytes it
 // reads from standard input, creating the folder if needed.
 int runOutsideEdit(const char* path) {
-    const QByteArray how = qgetenv(kOutsideVariable);
+    const QByteArray how = qgetenv(outsideVariable);
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         return 2;
@@ -96,7 +96,7 @@ int runOutsideEdit(const char* path) {
 void changeFromOutside(const QString& path, Outside how, const QByteArray& bytes = {}) {
     QProcess editor;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kOutsideVariable, outsideName(how));
+    environment.insert(outsideVariable, outsideName(how));
     editor.setProcessEnvironment(environment);
     editor.setProcessChannelMode(QProcess::ForwardedChannels);
     editor.start(QCoreApplication::applicationFilePath(), {path});
@@ -123,7 +123,7 @@ int runQuittingWriter(int argc, char** argv) {
     };
     auto environment = std::make_shared<MapEnvironment>();
     environment->variables.insert(QStringLiteral("KELMO_DATA_DIR"),
-                                  qEnvironmentVariable(kQuittingVariable));
+                                  qEnvironmentVariable(quittingVariable));
     services.environment = environment;
     services.preferences = std::make_shared<MemoryPreferences>();
     services.notificationCenter = std::make_shared<RecordingNotificationCenter>();
@@ -430,7 +430,7 @@ private Q_SLOTS:
         const QString directory = folder.filePath(QStringLiteral("data"));
         QProcess writer;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kQuittingVariable, directory);
+        environment.insert(quittingVariable, directory);
         writer.setProcessEnvironment(environment);
         writer.setProcessChannelMode(QProcess::ForwardedChannels);
         writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("300")});
@@ -444,9 +444,9 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsSet(kOutsideVariable) && argc > 1)
+    if (qEnvironmentVariableIsSet(outsideVariable) && argc > 1)
         return runOutsideEdit(argv[1]);
-    if (qEnvironmentVariableIsSet(kQuittingVariable) && argc > 1)
+    if (qEnvironmentVariableIsSet(quittingVariable) && argc > 1)
         return runQuittingWriter(argc, argv);
     QCoreApplication application(argc, argv);
     AppStateOutsideChangesTest test;

@@ -14,9 +14,9 @@ using testing::validItem;
 
 namespace {
 
-const Calendar kUtc(QTimeZone::utc());
+const Calendar utcCalendar(QTimeZone::utc());
 // The day of the export.
-constexpr Day kFrom(2025, 3, 10);
+constexpr Day exportFrom(2025, 3, 10);
 
 // The export read back by libical: the calendar and its item components in order.
 struct Parsed {
@@ -104,7 +104,7 @@ private Q_SLOTS:
         done.completedAt = 725788800.75;
 
         const Parsed parsed =
-            parse(CalendarExport::encode({birthday, anniversary, dated, done}, kFrom));
+            parse(CalendarExport::encode({birthday, anniversary, dated, done}, exportFrom));
         QCOMPARE(parseErrors(parsed.root.get()), QStringList());
         QCOMPARE(propertyText(parsed.root.get(), ICAL_VERSION_PROPERTY), QStringLiteral("2.0"));
         QVERIFY(!propertyText(parsed.root.get(), ICAL_PRODID_PROPERTY).isEmpty());
@@ -153,7 +153,7 @@ private Q_SLOTS:
     void yearlyEventsFallWhereTheyFallHere() {
         QFETCH(Day, day);
         const DayItem item = validItem(QStringLiteral("生日"), ItemKind::birthday, day);
-        const Parsed parsed = parse(CalendarExport::encode({item}, kFrom));
+        const Parsed parsed = parse(CalendarExport::encode({item}, exportFrom));
         icalcomponent* event = parsed.components.first();
         const icalrecurrencetype rule =
             icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
@@ -163,7 +163,7 @@ private Q_SLOTS:
         for (qint64 year = day.year; year < day.year + 30; ++year) {
             const icaltimetype next = icalrecur_iterator_next(iterator);
             const std::optional<Day> expected =
-                DayLogic::nextOccurrence(item, Day(year, 1, 1), kUtc);
+                DayLogic::nextOccurrence(item, Day(year, 1, 1), utcCalendar);
             QVERIFY(expected);
             QCOMPARE(dateText(next), expected->key());
         }
@@ -207,7 +207,7 @@ private Q_SLOTS:
                                  hasDay ? std::optional<Day>(Day(2024, 3, 10)) : std::nullopt);
         item.remind = remind;
         item.remindAhead = remindAhead;
-        const Parsed parsed = parse(CalendarExport::encode({item}, kFrom));
+        const Parsed parsed = parse(CalendarExport::encode({item}, exportFrom));
         QCOMPARE(parseErrors(parsed.root.get()), QStringList());
         icalcomponent* component = parsed.components.first();
         QStringList written;
@@ -244,7 +244,7 @@ private Q_SLOTS:
         DayItem item = validItem(QStringLiteral("t"), ItemKind::task);
         item.note = written;
         item.title = QString(written).replace(u'\n', u' ').replace(u'\r', u' ');
-        const QByteArray bytes = CalendarExport::encode({item}, kFrom);
+        const QByteArray bytes = CalendarExport::encode({item}, exportFrom);
 
         // Lines end in CRLF, hold at most 75 octets, and are folded between characters.
         const QList<QByteArray> lines = bytes.split('\n');
@@ -266,7 +266,7 @@ private Q_SLOTS:
         // Within the year 5000.
         item.updatedAt = 94670000000.0;
         item.completedAt = std::nan("");
-        const Parsed parsed = parse(CalendarExport::encode({item}, kFrom));
+        const Parsed parsed = parse(CalendarExport::encode({item}, exportFrom));
         QCOMPARE(parseErrors(parsed.root.get()), QStringList());
         icalcomponent* todo = parsed.components.first();
         // DTSTAMP is required, so it falls back to a fixed moment; the others are left out.
@@ -279,7 +279,7 @@ private Q_SLOTS:
     void lastDayOfTheCalendar() {
         const DayItem item =
             validItem(QStringLiteral("t"), ItemKind::anniversary, Day(9999, 12, 31));
-        const Parsed parsed = parse(CalendarExport::encode({item}, kFrom));
+        const Parsed parsed = parse(CalendarExport::encode({item}, exportFrom));
         QCOMPARE(parseErrors(parsed.root.get()), QStringList());
         QCOMPARE(dateText(icalcomponent_get_dtstart(parsed.components.first())),
                  QStringLiteral("9999-12-31"));
@@ -291,12 +291,12 @@ private Q_SLOTS:
         QTest::addColumn<Day>("from");
         QTest::addColumn<int>("events");
         // 八月十五, the Mid-Autumn festival of 1950.
-        QTest::newRow("twenty years") << Day(1950, 9, 26) << kFrom << 20;
+        QTest::newRow("twenty years") << Day(1950, 9, 26) << exportFrom << 20;
         // 闰二月初一 of 2023 comes back on 二月初一.
-        QTest::newRow("born in a leap month") << Day(2023, 3, 22) << kFrom << 20;
+        QTest::newRow("born in a leap month") << Day(2023, 3, 22) << exportFrom << 20;
         QTest::newRow("table ends in 2100") << Day(1950, 9, 26) << Day(2090, 1, 1) << 11;
         // Before the lunar table: nothing to show but the stored day itself.
-        QTest::newRow("outside the table") << Day(1880, 5, 1) << kFrom << 1;
+        QTest::newRow("outside the table") << Day(1880, 5, 1) << exportFrom << 1;
     }
 
     void lunarItemsBecomeTheirComingOccurrences() {
@@ -341,8 +341,8 @@ private Q_SLOTS:
 
     void sameItemsGiveSameBytes() {
         const DayDocument document = testing::variedDocument(200, 7);
-        const QByteArray first = CalendarExport::encode(document.items, kFrom);
-        QCOMPARE(CalendarExport::encode(document.items, kFrom), first);
+        const QByteArray first = CalendarExport::encode(document.items, exportFrom);
+        QCOMPARE(CalendarExport::encode(document.items, exportFrom), first);
         const Parsed parsed = parse(first);
         QCOMPARE(parsed.components.size(), 200);
         QCOMPARE(parseErrors(parsed.root.get()), QStringList());

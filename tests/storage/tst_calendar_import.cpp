@@ -9,8 +9,8 @@ using namespace kelmo;
 
 namespace {
 
-const Calendar kShanghai(QTimeZone("Asia/Shanghai"));
-constexpr Timestamp kNow = 800000000.0;
+const Calendar shanghai(QTimeZone("Asia/Shanghai"));
+constexpr Timestamp importTime = 800000000.0;
 
 // The components in a calendar, lines ending in CRLF as the standard has them.
 QByteArray calendarOf(const QByteArray& components) {
@@ -30,7 +30,7 @@ QByteArray todoText(const QByteArray& lines, const QByteArray& summary = "Errand
 }
 
 CalendarImport::Result decoded(const QByteArray& bytes) {
-    auto result = CalendarImport::decode(bytes, kShanghai, kNow);
+    auto result = CalendarImport::decode(bytes, shanghai, importTime);
     if (!result)
         qFatal("not read: %s", qPrintable(result.error()));
     return std::move(*result);
@@ -165,8 +165,8 @@ private Q_SLOTS:
         const DayItem& item = result.entries.first().item;
         QCOMPARE(rawValue(item.kind), kind);
         QCOMPARE(dayText(item.day), day);
-        QVERIFY(DayLogic::validate(item, kShanghai).has_value());
-        QCOMPARE(item.updatedAt, kNow);
+        QVERIFY(DayLogic::validate(item, shanghai).has_value());
+        QCOMPARE(item.updatedAt, importTime);
     }
 
     void detailsOfAnItem() {
@@ -193,7 +193,7 @@ private Q_SLOTS:
         const DayItem& errand = result.entries[1].item;
         QVERIFY(!errand.remind);
         QVERIFY(!errand.important);
-        QCOMPARE(errand.createdAt, kNow);
+        QCOMPARE(errand.createdAt, importTime);
     }
 
     // An alarm at 09:00 one, three or seven days before is a reminder ahead, whoever wrote it.
@@ -396,9 +396,9 @@ private Q_SLOTS:
         const qsizetype end = exported.lastIndexOf("END:VCALENDAR");
         const QByteArray later = exported.sliced(second, end - second);
         const QByteArray text = exported.first(second) +
-                                later.repeated(CalendarImport::kMaxParsedSize / later.size() + 1) +
+                                later.repeated(CalendarImport::maxParsedSize / later.size() + 1) +
                                 exported.sliced(end);
-        QVERIFY(text.size() > CalendarImport::kMaxParsedSize);
+        QVERIFY(text.size() > CalendarImport::maxParsedSize);
         const CalendarImport::Result result = decoded(text);
         QCOMPARE(result.skipped, 0);
         QCOMPARE(result.entries.size(), 1);
@@ -409,8 +409,8 @@ private Q_SLOTS:
         // Another calendar's text of that size is not parsed.
         const auto refused = CalendarImport::decode(
             calendarOf(eventText("DTSTART;VALUE=DATE:20240512\nDESCRIPTION:" +
-                                 QByteArray(CalendarImport::kMaxParsedSize, 'x') + "\n")),
-            kShanghai, kNow);
+                                 QByteArray(CalendarImport::maxParsedSize, 'x') + "\n")),
+            shanghai, importTime);
         QVERIFY(!refused);
         QCOMPARE(refused.error(), QStringLiteral("日历内容超过 64 MB，无法导入。"));
     }
@@ -427,7 +427,7 @@ private Q_SLOTS:
             << QByteArray("STATUS:COMPLETED\nLAST-MODIFIED:20240101T080000Z\n")
             << std::optional<Timestamp>(725788800.0);
         QTest::newRow("status alone: now")
-            << QByteArray("STATUS:COMPLETED\n") << std::optional<Timestamp>(kNow);
+            << QByteArray("STATUS:COMPLETED\n") << std::optional<Timestamp>(importTime);
         QTest::newRow("in process")
             << QByteArray("STATUS:IN-PROCESS\n") << std::optional<Timestamp>();
     }
@@ -479,7 +479,7 @@ private Q_SLOTS:
         QVERIFY(shortened.noteShortened);
         QCOMPARE(shortened.item.title, title.left(200 * emoji.size()));
         QCOMPARE(shortened.item.note.size(), 20000);
-        QVERIFY(DayLogic::validate(shortened.item, kShanghai).has_value());
+        QVERIFY(DayLogic::validate(shortened.item, shanghai).has_value());
         // Exactly 200 characters fit.
         QVERIFY(!result.entries[1].titleShortened);
         QCOMPARE(result.entries[1].item.title.size(), 200);
@@ -530,7 +530,7 @@ private Q_SLOTS:
 
     void textsThatAreNoCalendar() {
         QFETCH(QByteArray, bytes);
-        const auto result = CalendarImport::decode(bytes, kShanghai, kNow);
+        const auto result = CalendarImport::decode(bytes, shanghai, importTime);
         QVERIFY(!result);
         QCOMPARE(result.error(), CalendarImport::notACalendar());
     }

@@ -28,8 +28,8 @@ using testing::entries;
 
 namespace {
 
-constexpr char kWriterVariable[] = "KELMO_CRASH_WRITER";
-constexpr char kFirstGenerationVariable[] = "KELMO_CRASH_FIRST";
+constexpr char writerVariable[] = "KELMO_CRASH_WRITER";
+constexpr char firstGenerationVariable[] = "KELMO_CRASH_FIRST";
 
 // Generation 0 is "no file yet"; generation g > 0 is a document whose size climbs from a few
 // items to about 1.5 MB of text and starts again, different from its neighbours in every item.
@@ -43,8 +43,8 @@ DayDocument generation(qint64 number) {
 // The writer: saves generation after generation into the directory and reports each one on
 // standard output once its save has returned.
 int runWriter() {
-    const QString directory = qEnvironmentVariable(kWriterVariable);
-    const qint64 first = qEnvironmentVariableIntValue(kFirstGenerationVariable);
+    const QString directory = qEnvironmentVariable(writerVariable);
+    const qint64 first = qEnvironmentVariableIntValue(firstGenerationVariable);
     const LocalRepository repository(directory);
     std::printf("ready\n");
     std::fflush(stdout);
@@ -116,8 +116,8 @@ private Q_SLOTS:
         for (int kill = 0; kill < kills; ++kill) {
             QProcess writer;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(kWriterVariable, directory);
-            environment.insert(kFirstGenerationVariable, QString::number(onDisk + 1));
+            environment.insert(writerVariable, directory);
+            environment.insert(firstGenerationVariable, QString::number(onDisk + 1));
             writer.setProcessEnvironment(environment);
             writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             writer.start(QCoreApplication::applicationFilePath(), {});
@@ -190,7 +190,7 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsSet(kWriterVariable))
+    if (qEnvironmentVariableIsSet(writerVariable))
         return runWriter();
     QCoreApplication application(argc, argv);
     TestCrashConsistency test;

@@ -18,7 +18,7 @@ using testing::validItem;
 
 namespace {
 
-constexpr char kHolderVariable[] = "KELMO_LOCK_HOLDER";
+constexpr char holderVariable[] = "KELMO_LOCK_HOLDER";
 
 const char* stateName(DataFolderLock::State state) {
     switch (state) {
@@ -36,7 +36,7 @@ const char* stateName(DataFolderLock::State state) {
 
 // The other process: saves one document into the folder, reports, and holds on.
 int runHolder() {
-    const QString folder = qEnvironmentVariable(kHolderVariable);
+    const QString folder = qEnvironmentVariable(holderVariable);
     const LocalRepository repository(folder);
     const auto saved = repository.save(DayDocument{.schema = 1, .items = {validItem("别人的")}});
     DataFolderLock lock(folder);
@@ -52,7 +52,7 @@ class Holder {
 public:
     explicit Holder(const QString& folder) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kHolderVariable, folder);
+        environment.insert(holderVariable, folder);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QCoreApplication::applicationFilePath(), {});
@@ -74,7 +74,7 @@ private:
     QByteArray m_report;
 };
 
-const QString kRefusal = QStringLiteral("另一个栖页正在使用这个数据文件夹");
+const QString refusal = QStringLiteral("另一个栖页正在使用这个数据文件夹");
 
 } // namespace
 
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(DataFolderLock(m_dir).take(), DataFolderLock::State::busy);
         const auto saved = mine.save(DayDocument{.schema = 1, .items = {validItem("我的")}});
         QVERIFY(!saved);
-        QVERIFY2(saved.error().errorDescription().endsWith(kRefusal),
+        QVERIFY2(saved.error().errorDescription().endsWith(refusal),
                  qPrintable(saved.error().errorDescription()));
         QCOMPARE(readFile(dataPath()), theirs);
         QCOMPARE(mine.load().value().items.first().title, QStringLiteral("别人的"));
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(holder.report(), QByteArray("saved owned"));
         const auto saved = mine.save(DayDocument{.schema = 1, .items = {validItem("我的")}});
         QVERIFY(!saved);
-        QVERIFY(saved.error().errorDescription().endsWith(kRefusal));
+        QVERIFY(saved.error().errorDescription().endsWith(refusal));
         QCOMPARE(early.take(), DataFolderLock::State::busy);
         QCOMPARE(mine.load().value().items.first().title, QStringLiteral("别人的"));
     }
@@ -163,7 +163,7 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsSet(kHolderVariable))
+    if (qEnvironmentVariableIsSet(holderVariable))
         return runHolder();
     QCoreApplication application(argc, argv);
     DataFolderLockTest test;

@@ -12,7 +12,7 @@ using namespace kelmo;
 
 namespace {
 
-const char* const kItem = R"({
+const char* const itemJson = R"({
     "id": "1B4E28BA-2FA1-11D2-883F-0016D3CCA427",
     "title": "妈妈生日",
     "kind": "birthday",
@@ -25,7 +25,7 @@ const char* const kItem = R"({
     "updatedAt": 700000001.5
 })";
 
-const QString kItemError = QStringLiteral("数据文件第 1 条记录无法读取：");
+const QString itemError = QStringLiteral("数据文件第 1 条记录无法读取：");
 
 QJsonObject parse(const char* text) {
     return QJsonDocument::fromJson(text).object();
@@ -53,8 +53,8 @@ std::expected<DayItem, QString> readOne(const QByteArray& file) {
     const auto decoded = DocumentCodec::decode(file);
     if (!decoded) {
         QString error = decoded.error();
-        if (error.startsWith(kItemError))
-            error.remove(0, kItemError.size());
+        if (error.startsWith(itemError))
+            error.remove(0, itemError.size());
         return std::unexpected(error);
     }
     if (decoded->items.size() != 1)
@@ -75,7 +75,7 @@ class TestItemFormat : public QObject {
 
 private Q_SLOTS:
     void readsEveryField() {
-        const auto item = readOne(fileWith(QByteArray(kItem)));
+        const auto item = readOne(fileWith(QByteArray(itemJson)));
         QVERIFY2(item, item ? "" : qPrintable(item.error()));
         QCOMPARE(item->id,
                  QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427")));
@@ -91,7 +91,7 @@ private Q_SLOTS:
     }
 
     void writesAndReadsBack() {
-        const DayItem original = *readOne(fileWith(QByteArray(kItem)));
+        const DayItem original = *readOne(fileWith(QByteArray(itemJson)));
         const QByteArray text = DocumentCodec::encode({.schema = 1, .items = {original}});
         const QJsonObject json =
             QJsonDocument::fromJson(text).object().value("items")[0].toObject();
@@ -116,19 +116,20 @@ private Q_SLOTS:
 
     // A lunar item carries "calendar": "chinese" and keeps its Gregorian day.
     void lunarItemWritesAndReadsBack() {
-        DayItem item = *readOne(fileWith(QByteArray(kItem)));
+        DayItem item = *readOne(fileWith(QByteArray(itemJson)));
         item.calendar = CalendarSystem::chinese;
         const QByteArray text = DocumentCodec::encode({.schema = 1, .items = {item}});
         QVERIFY(text.contains("\"calendar\" : \"chinese\",\n"));
         QVERIFY(text.contains("\"year\" : 1960"));
         QCOMPARE(readOne(text).value(), item);
-        QCOMPARE(readOne(fileWith(QByteArray(kItem))).value().calendar, CalendarSystem::gregorian);
+        QCOMPARE(readOne(fileWith(QByteArray(itemJson))).value().calendar,
+                 CalendarSystem::gregorian);
     }
 
     void reading_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("error"); // empty when the item reads
-        const QJsonObject base = parse(kItem);
+        const QJsonObject base = parse(itemJson);
         const QJsonValue missing = QJsonValue::Undefined;
         const QJsonValue null = QJsonValue::Null;
         const auto row = [](const char* name, const QJsonValue& item, const char* error) {
@@ -188,7 +189,7 @@ private Q_SLOTS:
         row("null", QJsonValue(QJsonValue::Null), "条目不是 JSON 对象");
 
         // Rows that Qt's JSON values cannot express.
-        const QByteArray item(kItem);
+        const QByteArray item(itemJson);
         const auto text = [](const char* name, const QByteArray& item, const char* error) {
             QTest::newRow(name) << fileWith(item) << QString::fromUtf8(error);
         };
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QFETCH(bool, remind);
         QFETCH(int, read);
         QFETCH(QString, error);
-        QJsonObject object = with(parse(kItem), "remindAhead", value);
+        QJsonObject object = with(parse(itemJson), "remindAhead", value);
         object = with(with(object, "kind", kind), "remind", remind);
         const auto item = readOne(fileWith(object));
         if (!error.isEmpty()) {
@@ -283,19 +284,19 @@ private Q_SLOTS:
     }
 
     void laterDayReplacesEarlier() {
-        const auto item = readOne(fileWith(QByteArray(kItem).replace(
+        const auto item = readOne(fileWith(QByteArray(itemJson).replace(
             R"("important")", R"("day": {"year": 2001, "month": 1, "day": 2}, "important")")));
         QVERIFY(item);
         QCOMPARE(item->day, std::optional(Day(2001, 1, 2)));
-        const auto absent = readOne(
-            fileWith(QByteArray(kItem).replace(R"("important")", R"("day": null, "important")")));
+        const auto absent = readOne(fileWith(
+            QByteArray(itemJson).replace(R"("important")", R"("day": null, "important")")));
         QVERIFY(absent);
         QCOMPARE(absent->day, std::nullopt);
     }
 
     void dayReadsAnyRange() {
         const auto item = readOne(
-            fileWith(with(parse(kItem), "day", parse(R"({"year":-5,"month":0,"day":99})"))));
+            fileWith(with(parse(itemJson), "day", parse(R"({"year":-5,"month":0,"day":99})"))));
         QCOMPARE(item.value().day, std::optional(Day(-5, 0, 99)));
 
         DayItem extreme = testing::validItem();

@@ -125,9 +125,9 @@ private Q_SLOTS:
         row("NUL before", QByteArray("\0{}", 3), false);
         row("NUL after", QByteArray("{}\0", 3), false);
         row("deepest allowed",
-            QByteArray(JsonReader::kMaxDepth, '[') + QByteArray(JsonReader::kMaxDepth, ']'), true);
+            QByteArray(JsonReader::maxDepth, '[') + QByteArray(JsonReader::maxDepth, ']'), true);
         row("one level too deep",
-            QByteArray(JsonReader::kMaxDepth + 1, '[') + QByteArray(JsonReader::kMaxDepth + 1, ']'),
+            QByteArray(JsonReader::maxDepth + 1, '[') + QByteArray(JsonReader::maxDepth + 1, ']'),
             false);
         row("100 000 open brackets", QByteArray(100000, '['), false);
         row("100 000 nested objects", QByteArray("{\"a\":").repeated(100000), false);

@@ -19,7 +19,7 @@ using testing::writeFile;
 
 namespace {
 
-const QByteArray kValidItem = R"({"id":"c0ffee00-0000-4000-8000-0000000000ab","title":"t",
+const QByteArray validItemJson = R"({"id":"c0ffee00-0000-4000-8000-0000000000ab","title":"t",
     "kind":"task","important":false,"note":"","remind":false,"createdAt":0,"updatedAt":0})";
 
 QByteArray documentWith(const QByteArray& items, const QByteArray& schema = "1") {
@@ -27,7 +27,7 @@ QByteArray documentWith(const QByteArray& items, const QByteArray& schema = "1")
 }
 
 QByteArray itemWith(const char* from, const char* to) {
-    return QByteArray(kValidItem).replace(from, to);
+    return QByteArray(validItemJson).replace(from, to);
 }
 
 } // namespace
@@ -68,7 +68,8 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << "数据文件是空的";
         QTest::newRow("empty array") << QByteArray("[]") << "数据文件的内容不是 JSON 对象";
         QTest::newRow("schema 2") << documentWith("", "2") << "不支持的数据 schema：2";
-        QTest::newRow("schema -1") << documentWith(kValidItem, "-1") << "不支持的数据 schema：-1";
+        QTest::newRow("schema -1")
+            << documentWith(validItemJson, "-1") << "不支持的数据 schema：-1";
         QTest::newRow("schema 2 with items of another layout")
             << QByteArray(R"({"items":[{"name":"x","when":"2024-01-01"}],"schema":2})")
             << "不支持的数据 schema：2";
@@ -97,13 +98,13 @@ private Q_SLOTS:
                    itemWith(R"("remind")", R"("day":{"year":1e30,"month":1,"day":1},"remind")"))
             << "数据文件第 1 条记录无法读取：“day”：";
         // The repository message names the UUID in upper case whatever the file's spelling.
-        QTest::newRow("duplicate id") << documentWith(kValidItem + "," + kValidItem)
+        QTest::newRow("duplicate id") << documentWith(validItemJson + "," + validItemJson)
                                       << "数据中存在重复 ID：C0FFEE00-0000-4000-8000-0000000000AB";
         QTest::newRow("earlier invalid item wins over a later duplicate")
             << documentWith(
-                   kValidItem + "," +
+                   validItemJson + "," +
                    itemWith("c0ffee00-", "00000000-").replace(R"("title":"t")", R"("title":" ")") +
-                   "," + kValidItem)
+                   "," + validItemJson)
             << "标题不能为空";
         QTest::newRow("birthday without day")
             << documentWith(itemWith("\"task\"", "\"birthday\"")) << "生日和纪念日必须有日期";
@@ -143,7 +144,7 @@ private Q_SLOTS:
         const LocalRepository repository(m_dir);
         writeFile(dataPath(), documentWith("", "2"));
         QCOMPARE(repository.load().error(), RepositoryError::invalidSchema(2));
-        writeFile(dataPath(), documentWith(kValidItem + "," + kValidItem));
+        writeFile(dataPath(), documentWith(validItemJson + "," + validItemJson));
         QCOMPARE(repository.load().error(),
                  RepositoryError::duplicateID(
                      QUuid::fromString(QStringLiteral("C0FFEE00-0000-4000-8000-0000000000AB"))));

@@ -249,10 +249,10 @@ private Q_SLOTS:
     }
 
     void agendaListsCompactRowsOfTheDay() {
-        DayItem important = makeItem(ItemKind::task, QStringLiteral("交房租"), kToday, 1000);
+        DayItem important = makeItem(ItemKind::task, QStringLiteral("交房租"), fixtureToday, 1000);
         important.important = true;
         CalendarView calendar({
-            makeItem(ItemKind::task, QStringLiteral("买牛奶"), kToday, 500),
+            makeItem(ItemKind::task, QStringLiteral("买牛奶"), fixtureToday, 500),
             important,
             makeItem(ItemKind::task, QStringLiteral("明天的事"), Day(2025, 3, 16)),
         });
@@ -272,7 +272,8 @@ private Q_SLOTS:
     void agendaScrollBarLiesBesideTheRows() {
         QList<DayItem> items;
         for (int i = 0; i < 12; ++i)
-            items << makeItem(ItemKind::task, QStringLiteral("第 %1 件").arg(i), kToday, 100 + i);
+            items << makeItem(ItemKind::task, QStringLiteral("第 %1 件").arg(i), fixtureToday,
+                              100 + i);
         CalendarView calendar(items);
         ItemListView* list = calendar.agenda()->list();
         QScrollBar* bar = list->verticalScrollBar();
@@ -330,7 +331,7 @@ private Q_SLOTS:
         QTest::mouseClick(header->todayButton(), Qt::LeftButton);
         ViewsFixture::settle();
         QCOMPARE(state.month(), Day(2025, 3, 1));
-        QCOMPARE(state.selectedDay(), kToday);
+        QCOMPARE(state.selectedDay(), fixtureToday);
         QCOMPARE(state.section(), AppSection::calendar);
     }
 
@@ -411,7 +412,7 @@ private Q_SLOTS:
         // Nothing before the first of the month.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), calendar.cell(2));
-        QCOMPARE(state.selectedDay(), kToday); // moving the focus selects nothing
+        QCOMPARE(state.selectedDay(), fixtureToday); // moving the focus selects nothing
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         ViewsFixture::settle();

@@ -109,7 +109,7 @@ private Q_SLOTS:
             << makeItem(ItemKind::birthday, QStringLiteral("闰日"), Day(2000, 2, 29)) << none
             << QStringLiteral("2026.02.28") << QStringLiteral("还有 350 天") << false << -1;
         QTest::newRow("anniversary starting today")
-            << makeItem(ItemKind::anniversary, QStringLiteral("开业"), kToday) << none
+            << makeItem(ItemKind::anniversary, QStringLiteral("开业"), fixtureToday) << none
             << QStringLiteral("2025.03.15") << QStringLiteral("今天") << false << 0;
         QTest::newRow("anniversary a year on")
             << makeItem(ItemKind::anniversary, QStringLiteral("相识"), Day(2024, 3, 15)) << none
@@ -141,7 +141,8 @@ private Q_SLOTS:
         QFETCH(bool, overdue);
         QFETCH(int, elapsed);
 
-        const ItemStatus status = itemStatus(item, kToday, Calendar(QTimeZone("Asia/Shanghai")));
+        const ItemStatus status =
+            itemStatus(item, fixtureToday, Calendar(QTimeZone("Asia/Shanghai")));
         QCOMPARE(statusText(status.kind), text);
         QCOMPARE(status.date, date);
         QCOMPARE(status.countdown, countdown);

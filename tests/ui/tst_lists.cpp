@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(int(view.state().editing()->kind), kind);
         QCOMPARE(view.state().editing()->day.has_value(), hasDay);
         if (hasDay)
-            QCOMPARE(*view.state().editing()->day, kToday);
+            QCOMPARE(*view.state().editing()->day, fixtureToday);
     }
 
     void readOnlyNewButtonOpensNothing() {

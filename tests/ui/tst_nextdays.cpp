@@ -103,7 +103,7 @@ private Q_SLOTS:
     void countdownPhrase_data() {
         QTest::addColumn<Day>("day");
         QTest::addColumn<QString>("phrase");
-        QTest::newRow("today") << kToday << QStringLiteral("今天");
+        QTest::newRow("today") << fixtureToday << QStringLiteral("今天");
         QTest::newRow("tomorrow") << Day(2025, 3, 16) << QStringLiteral("明天");
         QTest::newRow("in two days") << Day(2025, 3, 17) << QStringLiteral("还有 2 天");
         QTest::newRow("across the year") << Day(2026, 3, 15) << QStringLiteral("还有 365 天");
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void countdownPhrase() {
         QFETCH(Day, day);
         QFETCH(QString, phrase);
-        QCOMPARE(countdown(day, kToday, shanghai()), phrase);
+        QCOMPARE(countdown(day, fixtureToday, shanghai()), phrase);
     }
 
     void countdownAcrossADaylightSavingChange() {
@@ -128,23 +128,23 @@ private Q_SLOTS:
 
     void choosesTheThreeNearestOpenYearlyDays() {
         const QList<DayItem> items{
-            makeItem(ItemKind::task, QStringLiteral("今天的小事"), kToday),
+            makeItem(ItemKind::task, QStringLiteral("今天的小事"), fixtureToday),
             makeItem(ItemKind::birthday, QStringLiteral("去年三月八日"), Day(1990, 3, 8)),
             makeItem(ItemKind::anniversary, QStringLiteral("明年才开始"), Day(2026, 1, 1)),
-            completed(makeItem(ItemKind::birthday, QStringLiteral("已完成的生日"), kToday)),
+            completed(makeItem(ItemKind::birthday, QStringLiteral("已完成的生日"), fixtureToday)),
             makeItem(ItemKind::birthday, QStringLiteral("妈妈"), Day(1960, 3, 20)),
             makeItem(ItemKind::anniversary, QStringLiteral("结婚"), Day(2015, 3, 16)),
             makeItem(ItemKind::birthday, QStringLiteral("今天生日"), Day(2000, 3, 15)),
         };
-        const QList<UpcomingDay> chosen = upcomingDays(items, kToday, shanghai());
+        const QList<UpcomingDay> chosen = upcomingDays(items, fixtureToday, shanghai());
         QCOMPARE(titlesOf(chosen), (QStringList{QStringLiteral("今天生日"), QStringLiteral("结婚"),
                                                 QStringLiteral("妈妈")}));
-        QCOMPARE(chosen[0].next, kToday);
+        QCOMPARE(chosen[0].next, fixtureToday);
         QCOMPARE(chosen[1].next, Day(2025, 3, 16));
 
         // With all of them: the future anniversary counts down to its first day, the day
         // that passed this year comes back next year.
-        const QList<UpcomingDay> all = upcomingDays(items, kToday, shanghai(), 10);
+        const QList<UpcomingDay> all = upcomingDays(items, fixtureToday, shanghai(), 10);
         QCOMPARE(titlesOf(all).mid(3),
                  (QStringList{QStringLiteral("明年才开始"), QStringLiteral("去年三月八日")}));
         QCOMPARE(all[3].next, Day(2026, 1, 1));
@@ -158,7 +158,7 @@ private Q_SLOTS:
             makeItem(ItemKind::birthday, QStringLiteral("第三"), Day(1999, 4, 1), 500),
         };
         QCOMPARE(
-            titlesOf(upcomingDays(items, kToday, shanghai())),
+            titlesOf(upcomingDays(items, fixtureToday, shanghai())),
             (QStringList{QStringLiteral("第二"), QStringLiteral("第一"), QStringLiteral("第三")}));
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<Day>("today");
         for (quint32 seed = 1; seed <= 4; ++seed) {
-            for (const Day& today : {kToday, Day(2024, 2, 28), Day(2025, 12, 31)})
+            for (const Day& today : {fixtureToday, Day(2024, 2, 28), Day(2025, 12, 31)})
                 QTest::addRow("seed %u, today %s", seed, qPrintable(today.key())) << seed << today;
         }
     }
@@ -195,13 +195,13 @@ private Q_SLOTS:
                 titles << entry->item().title;
             return titles;
         };
-        QCOMPARE(shown(), sortedThenTaken(views.state->items(), kToday, 3));
+        QCOMPARE(shown(), sortedThenTaken(views.state->items(), fixtureToday, 3));
 
         DayItem first = view.nextDays()->entries().first()->item();
         first.completedAt = 760000000.0;
         QVERIFY(views.state->save(first));
         ViewsFixture::settle();
-        QCOMPARE(shown(), sortedThenTaken(views.state->items(), kToday, 3));
+        QCOMPARE(shown(), sortedThenTaken(views.state->items(), fixtureToday, 3));
         QVERIFY(!shown().contains(first.title));
     }
 
@@ -210,7 +210,7 @@ private Q_SLOTS:
             makeItem(ItemKind::birthday, QStringLiteral("闰日"), Day(2000, 2, 29))};
         const QList<UpcomingDay> chosen = upcomingDays(items, Day(2025, 2, 1), shanghai());
         QCOMPARE(chosen.first().next, Day(2025, 2, 28));
-        QCOMPARE(upcomingDays(items, kToday, shanghai()).first().next, Day(2026, 2, 28));
+        QCOMPARE(upcomingDays(items, fixtureToday, shanghai()).first().next, Day(2026, 2, 28));
         QCOMPARE(upcomingDays(items, Day(2027, 3, 1), shanghai()).first().next, Day(2028, 2, 29));
     }
 
@@ -220,7 +220,7 @@ private Q_SLOTS:
             makeItem(ItemKind::birthday, QStringLiteral("没有日期")),
             makeItem(ItemKind::birthday, QStringLiteral("今天"), Day(1980, 3, 15)),
         };
-        const QList<UpcomingDay> chosen = upcomingDays(items, kToday, shanghai());
+        const QList<UpcomingDay> chosen = upcomingDays(items, fixtureToday, shanghai());
         QCOMPARE(titlesOf(chosen), (QStringList{QStringLiteral("没有日期"), QStringLiteral("今天"),
                                                 QStringLiteral("明天")}));
         QVERIFY(!chosen[0].next);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         ViewsFixture views({
             makeItem(ItemKind::birthday, QStringLiteral("妈妈的生日"), Day(1960, 3, 27)),
             makeItem(ItemKind::anniversary, QStringLiteral("第一次见面"), Day(2019, 3, 16)),
-            makeItem(ItemKind::task, QStringLiteral("今天的小事"), kToday),
+            makeItem(ItemKind::task, QStringLiteral("今天的小事"), fixtureToday),
         });
         CalendarContent view(*views.state);
         ViewsFixture::showAt(view, QSize(955, 660));
@@ -272,7 +272,7 @@ private Q_SLOTS:
 
     void panelHintWhenNothingIsComing() {
         ViewsFixture views({
-            makeItem(ItemKind::task, QStringLiteral("一件小事"), kToday),
+            makeItem(ItemKind::task, QStringLiteral("一件小事"), fixtureToday),
             completed(makeItem(ItemKind::anniversary, QStringLiteral("旧事"), Day(2019, 3, 16))),
         });
         CalendarContent view(*views.state);

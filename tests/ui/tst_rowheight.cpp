@@ -25,9 +25,9 @@ DayItem with(DayItem item, const QString& note, bool important = false, bool com
     return item;
 }
 
-const QString kLongTitle = QStringLiteral("整理书房：把旧杂志分类装箱，捐给社区图书馆，"
-                                          "顺便把书架重新排一遍，按作者的姓氏排序");
-const QString kLongNote =
+const QString longTitle = QStringLiteral("整理书房：把旧杂志分类装箱，捐给社区图书馆，"
+                                         "顺便把书架重新排一遍，按作者的姓氏排序");
+const QString longNote =
     QStringLiteral("周六上午去，图书馆十点开门。先打电话确认他们还收不收杂志，"
                    "如果不收就送到废品回收站。书架的隔板有一块松了，需要带螺丝刀。")
         .repeated(3);
@@ -43,18 +43,18 @@ private Q_SLOTS:
     void estimateIsTheBuiltRowsHeight_data() {
         QTest::addColumn<DayItem>("item");
         QTest::addColumn<bool>("compact");
-        const auto task = [](const QString& title, std::optional<Day> day = kToday) {
+        const auto task = [](const QString& title, std::optional<Day> day = fixtureToday) {
             return makeItem(ItemKind::task, title, day);
         };
         QTest::newRow("short") << task(QStringLiteral("交水费")) << false;
         QTest::newRow("undated") << task(QStringLiteral("读完《人类简史》"), std::nullopt) << false;
-        QTest::newRow("completed") << with(task(kLongTitle), {}, false, true) << false;
+        QTest::newRow("completed") << with(task(longTitle), {}, false, true) << false;
         QTest::newRow("long title, important")
-            << with(task(kLongTitle.repeated(3)), {}, true) << false;
-        QTest::newRow("compact") << with(task(kLongTitle.repeated(2)), kLongNote) << true;
+            << with(task(longTitle.repeated(3)), {}, true) << false;
+        QTest::newRow("compact") << with(task(longTitle.repeated(2)), longNote) << true;
         QTest::newRow("note of one line")
-            << with(task(kLongTitle), QStringLiteral("记得带上相机。")) << false;
-        QTest::newRow("long note, cut to two lines") << with(task(kLongTitle), kLongNote) << false;
+            << with(task(longTitle), QStringLiteral("记得带上相机。")) << false;
+        QTest::newRow("long note, cut to two lines") << with(task(longTitle), longNote) << false;
         QTest::newRow("note in lines")
             << with(task(QStringLiteral("买菜")), QStringLiteral("鸡蛋\n牛奶\r\n面包\n")) << false;
         QTest::newRow("title in lines")

@@ -14,7 +14,7 @@
 using namespace kelmo::ui;
 
 namespace {
-const char* const kScenario = "KELMO_TEST_SYMBOL_SCENARIO";
+const char* const scenario = "KELMO_TEST_SYMBOL_SCENARIO";
 
 // Runs in the child: prints "source=<how> ink=<w>x<h>" for a 16 px circle symbol.
 int reportChild(int argc, char* argv[]) {
@@ -47,7 +47,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kScenario), QStringLiteral("1"));
+        env.insert(QString::fromLatin1(scenario), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_DATA_DIRS"), dir.filePath(QStringLiteral("data")));
@@ -77,7 +77,7 @@ private Q_SLOTS:
 };
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsSet(kScenario))
+    if (qEnvironmentVariableIsSet(scenario))
         return reportChild(argc, argv);
     QCoreApplication app(argc, argv);
     TestSymbolsFallback test;

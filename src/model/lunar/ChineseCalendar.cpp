@@ -18,9 +18,9 @@ using SolarTermDays = std::array<std::uint8_t, 24>;
 
 #include "model/lunar/ChineseCalendarTable.inc"
 
-constexpr int kYearCount = kLastLunarYear - kFirstLunarYear + 1;
-static_assert(std::size(kLunarYears) == kYearCount);
-static_assert(std::size(kSolarTermDays) == kYearCount);
+constexpr int yearCount = lastLunarYear - firstLunarYear + 1;
+static_assert(std::size(lunarYears) == yearCount);
+static_assert(std::size(solarTermDays) == yearCount);
 
 // Each lunar year's months as serial day numbers (days since 1970-01-01): start[i] is the first
 // day of the i-th month, start[count] the first day of the next year.
@@ -35,14 +35,14 @@ constexpr std::int32_t serial(int year, int month, int day) {
     return sys_days(std::chrono::year(year) / month / day).time_since_epoch().count();
 }
 
-constexpr std::array<YearMonths, kYearCount> kYears = [] {
-    std::array<YearMonths, kYearCount> years{};
-    for (int i = 0; i < kYearCount; ++i) {
-        const LunarYearRecord& record = kLunarYears[i];
+constexpr std::array<YearMonths, yearCount> yearTable = [] {
+    std::array<YearMonths, yearCount> years{};
+    for (int i = 0; i < yearCount; ++i) {
+        const LunarYearRecord& record = lunarYears[i];
         YearMonths& months = years[i];
         months.leapMonth = record.leapMonth;
         months.count = record.leapMonth ? 13 : 12;
-        months.start[0] = serial(kFirstLunarYear + i, record.newYearMonth, record.newYearDay);
+        months.start[0] = serial(firstLunarYear + i, record.newYearMonth, record.newYearDay);
         for (int m = 0; m < months.count; ++m)
             months.start[m + 1] = months.start[m] + ((record.longMonths >> m) & 1 ? 30 : 29);
     }
@@ -51,15 +51,15 @@ constexpr std::array<YearMonths, kYearCount> kYears = [] {
 
 // Each year ends where the next one begins: the table has no gap and no overlap.
 static_assert([] {
-    for (int i = 0; i + 1 < kYearCount; ++i) {
-        if (kYears[i].start[kYears[i].count] != kYears[i + 1].start[0])
+    for (int i = 0; i + 1 < yearCount; ++i) {
+        if (yearTable[i].start[yearTable[i].count] != yearTable[i + 1].start[0])
             return false;
     }
     return true;
 }());
 
-constexpr std::int32_t kFirstSerial = kYears.front().start[0];
-constexpr std::int32_t kEndSerial = kYears.back().start[kYears.back().count];
+constexpr std::int32_t firstSerial = yearTable.front().start[0];
+constexpr std::int32_t endSerial = yearTable.back().start[yearTable.back().count];
 
 std::optional<std::chrono::year_month_day> gregorian(const Day& day) {
     if (day.year < 1 || day.year > 9999 || day.month < 1 || day.month > 12 || day.day < 1 ||
@@ -79,9 +79,9 @@ Day dayOf(std::int32_t serialDay) {
 }
 
 const YearMonths* monthsOf(int year) {
-    if (year < kFirstLunarYear || year > kLastLunarYear)
+    if (year < firstLunarYear || year > lastLunarYear)
         return nullptr;
-    return &kYears[size_t(year - kFirstLunarYear)];
+    return &yearTable[size_t(year - firstLunarYear)];
 }
 
 // The position of a month within its year: the leap month follows the month it repeats.
@@ -93,11 +93,11 @@ int sequenceIndex(const YearMonths& months, int month, bool leap) {
 } // namespace
 
 Day firstDay() {
-    return dayOf(kFirstSerial);
+    return dayOf(firstSerial);
 }
 
 Day lastDay() {
-    return dayOf(kEndSerial - 1);
+    return dayOf(endSerial - 1);
 }
 
 std::optional<LunarDate> fromGregorian(const Day& day) {
@@ -105,13 +105,13 @@ std::optional<LunarDate> fromGregorian(const Day& day) {
     if (!date)
         return std::nullopt;
     const std::int32_t serialDay = std::chrono::sys_days(*date).time_since_epoch().count();
-    if (serialDay < kFirstSerial || serialDay >= kEndSerial)
+    if (serialDay < firstSerial || serialDay >= endSerial)
         return std::nullopt;
 
     // A lunar year begins between 21 January and 20 February, so a day belongs to the lunar
     // year of its own Gregorian year or to the one before.
     int year = int(day.year);
-    if (year > kLastLunarYear || serialDay < monthsOf(year)->start[0])
+    if (year > lastLunarYear || serialDay < monthsOf(year)->start[0])
         --year;
     const YearMonths& months = *monthsOf(year);
     int index = 0;
@@ -148,9 +148,9 @@ int monthLength(int year, int month, bool leap) {
 }
 
 std::optional<SolarTerm> solarTerm(const Day& day) {
-    if (day.year < kFirstLunarYear || day.year > kLastLunarYear || day.month < 1 || day.month > 12)
+    if (day.year < firstLunarYear || day.year > lastLunarYear || day.month < 1 || day.month > 12)
         return std::nullopt;
-    const SolarTermDays& days = kSolarTermDays[size_t(day.year - kFirstLunarYear)];
+    const SolarTermDays& days = solarTermDays[size_t(day.year - firstLunarYear)];
     const int first = int(day.month - 1) * 2;
     for (int index : {first, first + 1}) {
         if (days[size_t(index)] == day.day)

@@ -11,9 +11,9 @@ namespace {
 
 // A writer that saves in several steps usually finishes within this; reading before it has
 // would find half a file.
-constexpr int kQuietMilliseconds = 150;
+constexpr int quietMilliseconds = 150;
 // A stream of events that never pauses still gets looked at this often.
-constexpr int kLongestWaitMilliseconds = 1000;
+constexpr int longestWaitMilliseconds = 1000;
 
 QString nearestExistingFolder(QString folder) {
     while (!QFileInfo(folder).isDir()) {
@@ -49,8 +49,8 @@ void DataFolderWatcher::noticed() {
     rewatch();
     if (!m_firstPending.isValid())
         m_firstPending.start();
-    const qint64 left = kLongestWaitMilliseconds - m_firstPending.elapsed();
-    m_quiet.start(int(std::clamp<qint64>(left, 0, kQuietMilliseconds)));
+    const qint64 left = longestWaitMilliseconds - m_firstPending.elapsed();
+    m_quiet.start(int(std::clamp<qint64>(left, 0, quietMilliseconds)));
 }
 
 void DataFolderWatcher::rewatch() {

@@ -5,7 +5,7 @@ namespace kelmo {
 namespace {
 // Removals after which all positions are recorded anew: a lookup then compares at most this
 // many ids, and the renumbering is paid once per this many removals.
-constexpr qsizetype kMostRemovalsBetweenIndexing = 1024;
+constexpr qsizetype mostRemovalsBetweenIndexing = 1024;
 } // namespace
 
 IndexedDocument::IndexedDocument(DayDocument document) : m_document(std::move(document)) {
@@ -49,7 +49,7 @@ void IndexedDocument::apply(const DocumentEdit& edit) {
         if (const qsizetype at = position(edit.id); at >= 0) {
             items.removeAt(at);
             m_positions.remove(edit.id);
-            if (++m_removalsSinceIndexed > kMostRemovalsBetweenIndexing) {
+            if (++m_removalsSinceIndexed > mostRemovalsBetweenIndexing) {
                 indexAll();
                 m_removalsSinceIndexed = 0;
             }

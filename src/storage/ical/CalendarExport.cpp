@@ -17,7 +17,7 @@ namespace {
 using namespace ical;
 
 // Lunar items are written as this many coming occurrences.
-constexpr int kLunarYears = 20;
+constexpr int lunarYears = 20;
 
 QByteArray textValue(const QString& text) {
     return plainText(text).toUtf8();
@@ -37,7 +37,7 @@ icalproperty* dateProperty(icalproperty_kind kind, QDate date) {
 std::optional<icaltimetype> utcValue(Timestamp timestamp) {
     if (!std::isfinite(timestamp))
         return std::nullopt;
-    const double unixSeconds = std::floor(timestamp) + double(kReferenceDateUnixSeconds);
+    const double unixSeconds = std::floor(timestamp) + double(referenceDateUnixSeconds);
     // 0001-01-01T00:00:00Z and 3000-12-31T23:59:59Z.
     if (unixSeconds < -62135596800.0 || unixSeconds > 32535215999.0)
         return std::nullopt;
@@ -87,8 +87,8 @@ void addCommon(icalcomponent* component, const DayItem& item, const QByteArray& 
     icalcomponent_add_property(component, icalproperty_new_uid(uid.constData()));
     // Without a METHOD, DTSTAMP is when the item was last changed: the file stays the same
     // for the same items.
-    const icaltimetype epoch = icaltime_from_timet_with_zone(kReferenceDateUnixSeconds, 0,
-                                                             icaltimezone_get_utc_timezone());
+    const icaltimetype epoch =
+        icaltime_from_timet_with_zone(referenceDateUnixSeconds, 0, icaltimezone_get_utc_timezone());
     icalcomponent_add_property(component,
                                icalproperty_new_dtstamp(utcValue(item.updatedAt).value_or(epoch)));
     if (const auto created = utcValue(item.createdAt))
@@ -121,7 +121,7 @@ icalcomponent* allDayEvent(const DayItem& item, QDate date, const QByteArray& ui
     // A birthday keeps no one busy.
     icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
     if (item.remind)
-        icalcomponent_add_component(event, alarmAt(title, kMorningAlarmSeconds, false));
+        icalcomponent_add_component(event, alarmAt(title, morningAlarmSeconds, false));
     // The reminder ahead as well, at 09:00 that many days before each occurrence.
     if (const int ahead = effectiveRemindAhead(item))
         icalcomponent_add_component(event, alarmAt(title, aheadAlarmSeconds(ahead), false));
@@ -181,7 +181,7 @@ QList<Day> lunarOccurrences(const Day& stored, const Day& from, int count) {
 // events are one item, and which day and calendar it has.
 void appendLunarEvents(QByteArray& text, const DayItem& item, QDate stored, const Day& from) {
     QList<QDate> dates;
-    for (const Day& day : lunarOccurrences(*item.day, from, kLunarYears))
+    for (const Day& day : lunarOccurrences(*item.day, from, lunarYears))
         dates.append(*day.gregorianDate());
     // Outside the lunar table there is no occurrence to show; the item still travels.
     if (dates.isEmpty())
@@ -193,12 +193,12 @@ void appendLunarEvents(QByteArray& text, const DayItem& item, QDate stored, cons
         allDayEvent(item, first, id + '-' + compactDate(first), std::nullopt));
     icalcomponent_add_property(event.get(),
                                icalproperty_new_categories(QByteArray("农历").constData()));
-    icalcomponent_add_property(event.get(), xProperty(kItemProperty, id));
+    icalcomponent_add_property(event.get(), xProperty(itemProperty, id));
     icalcomponent_add_property(event.get(),
-                               xProperty(kCalendarProperty, rawValue(item.calendar).toUtf8()));
+                               xProperty(calendarProperty, rawValue(item.calendar).toUtf8()));
     icalcomponent_add_property(
         event.get(),
-        xProperty(kStoredDayProperty, stored.toString(QStringLiteral("yyyyMMdd")).toLatin1()));
+        xProperty(storedDayProperty, stored.toString(QStringLiteral("yyyyMMdd")).toLatin1()));
     const BufferHandle written(icalcomponent_as_ical_string_r(event.get()));
     const QByteArrayView model(written.get());
 
@@ -268,7 +268,7 @@ icalcomponent* todo(const DayItem& item, std::optional<QDate> date) {
         icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
     }
     if (item.remind && date)
-        icalcomponent_add_component(todo, alarmAt(title, kMorningAlarmSeconds, true));
+        icalcomponent_add_component(todo, alarmAt(title, morningAlarmSeconds, true));
     return todo;
 }
 

@@ -19,7 +19,7 @@ using namespace ical;
 
 // Identifiers of other calendars are rarely UUIDs. Each one is mapped to the same UUID every
 // time, so that importing the same file again finds the items it brought in before.
-const QUuid kForeignIdentifiers = QUuid::fromString(u"6f9d3c2e-8a41-4b7e-9c55-1d2e3f4a5b6c");
+const QUuid foreignIdentifiers = QUuid::fromString(u"6f9d3c2e-8a41-4b7e-9c55-1d2e3f4a5b6c");
 
 QUuid idFor(const char* uid) {
     const QByteArray text(uid ? uid : "");
@@ -30,7 +30,7 @@ QUuid idFor(const char* uid) {
         if (!parsed.isNull())
             return parsed;
     }
-    return QUuid::createUuidV5(kForeignIdentifiers, text);
+    return QUuid::createUuidV5(foreignIdentifiers, text);
 }
 
 // The first `limit` user-perceived characters of `text`.
@@ -73,7 +73,7 @@ std::optional<Timestamp> timestampOf(icaltimetype time) {
         return std::nullopt;
     const time_t seconds =
         icaltime_as_timet_with_zone(time, time.zone ? time.zone : icaltimezone_get_utc_timezone());
-    return double(seconds) - double(kReferenceDateUnixSeconds);
+    return double(seconds) - double(referenceDateUnixSeconds);
 }
 
 // A date stays the day written; a time of day in a known zone, or in UTC, is the day it falls
@@ -251,7 +251,7 @@ private:
             return Outcome::skipped;
 
         // The events of one lunar item carry its id; the first of them stands for it.
-        const std::optional<QString> lunarItem = ownProperty(component, kItemProperty);
+        const std::optional<QString> lunarItem = ownProperty(component, itemProperty);
         if (lunarItem && m_lunarItems.contains(*lunarItem))
             return Outcome::sameItem;
 
@@ -268,9 +268,9 @@ private:
         } else {
             readTodo(component, item);
         }
-        if (exceeds(item.title, DayLogic::kMaxTitleCharacters)) {
+        if (exceeds(item.title, DayLogic::maxTitleCharacters)) {
             item.title =
-                DayLogic::trimmed(firstCharacters(item.title, DayLogic::kMaxTitleCharacters));
+                DayLogic::trimmed(firstCharacters(item.title, DayLogic::maxTitleCharacters));
             entry.titleShortened = true;
         }
         if (item.day && !item.day->gregorianDate())
@@ -279,8 +279,8 @@ private:
         item.id = lunarItem ? idFor(lunarItem->toUtf8().constData())
                             : idFor(icalcomponent_get_uid(component));
         QString note = plainText(QString::fromUtf8(icalcomponent_get_description(component)));
-        if (exceeds(note, DayLogic::kMaxNoteCharacters)) {
-            note = firstCharacters(note, DayLogic::kMaxNoteCharacters);
+        if (exceeds(note, DayLogic::maxNoteCharacters)) {
+            note = firstCharacters(note, DayLogic::maxNoteCharacters);
             entry.noteShortened = true;
         }
         item.note = note;
@@ -311,9 +311,9 @@ private:
     bool readEventDay(icalcomponent* component, DayItem& item) {
         // A lunar item written by this application: its calendar and stored day, whichever
         // occurrence this event shows.
-        if (const std::optional<QString> calendar = ownProperty(component, kCalendarProperty)) {
+        if (const std::optional<QString> calendar = ownProperty(component, calendarProperty)) {
             const std::optional<CalendarSystem> system = calendarSystemFromRawValue(*calendar);
-            const std::optional<QString> stored = ownProperty(component, kStoredDayProperty);
+            const std::optional<QString> stored = ownProperty(component, storedDayProperty);
             if (!system || !stored)
                 return false;
             item.calendar = *system;
@@ -378,7 +378,7 @@ QString notACalendar() {
 }
 
 QString tooMuchToRead() {
-    return QStringLiteral("日历内容超过 %1 MB，无法导入。").arg(kMaxParsedSize >> 20);
+    return QStringLiteral("日历内容超过 %1 MB，无法导入。").arg(maxParsedSize >> 20);
 }
 
 std::expected<Result, QString> decode(const QByteArray& bytes, const Calendar& calendar,
@@ -393,7 +393,7 @@ std::expected<Result, QString> decode(const QByteArray& bytes, const Calendar& c
     const WithoutCopies condensed = withoutRepeatedEvents(text);
     text = QByteArray();
     // libical's components take about eight times the text they come from.
-    if (condensed.text.size() > kMaxParsedSize)
+    if (condensed.text.size() > maxParsedSize)
         return std::unexpected(tooMuchToRead());
     const ComponentHandle root(icalparser_parse_string(condensed.text.constData()));
     if (!root)

@@ -40,7 +40,7 @@ QString notACalendar();
 
 // At most this much of a calendar's text is parsed; the copies of our own lunar events
 // (X-KELMO-ITEM) do not count.
-inline constexpr qsizetype kMaxParsedSize = qsizetype(64) << 20;
+inline constexpr qsizetype maxParsedSize = qsizetype(64) << 20;
 // The description given for a calendar with more to parse.
 QString tooMuchToRead();
 

@@ -24,17 +24,17 @@ bool namesBirthday(QStringView title);
 QString plainText(QStringView text);
 
 // Alarms ring at 09:00: this many seconds after the start of the day they are related to.
-inline constexpr int kMorningAlarmSeconds = 9 * 60 * 60;
+inline constexpr int morningAlarmSeconds = 9 * 60 * 60;
 // The trigger, relative to the start of an all-day event, of the alarm at 09:00 `days` days
 // before it: -P2DT15H for three days.
 inline constexpr int aheadAlarmSeconds(int days) {
-    return kMorningAlarmSeconds - days * 24 * 60 * 60;
+    return morningAlarmSeconds - days * 24 * 60 * 60;
 }
 
 // Properties of our own, which other calendars keep and ignore, for the events of a lunar
 // item: the item they belong to, its calendar ("chinese") and its stored day (YYYYMMDD).
-inline constexpr const char* kItemProperty = "X-KELMO-ITEM";
-inline constexpr const char* kCalendarProperty = "X-KELMO-CALENDAR";
-inline constexpr const char* kStoredDayProperty = "X-KELMO-DAY";
+inline constexpr const char* itemProperty = "X-KELMO-ITEM";
+inline constexpr const char* calendarProperty = "X-KELMO-CALENDAR";
+inline constexpr const char* storedDayProperty = "X-KELMO-DAY";
 
 } // namespace kelmo::ical

@@ -72,7 +72,7 @@ public:
                 if (!component || open.empty() || !same(open.back(), *component))
                     return false;
                 open.pop_back();
-            } else if (same(name, kItemProperty) && !markOther(line)) {
+            } else if (same(name, itemProperty) && !markOther(line)) {
                 return false;
             }
             pos = line.next;
@@ -157,7 +157,7 @@ private:
     // The item an X-KELMO-ITEM line names, when it is written as our export writes it.
     std::optional<QByteArrayView> itemOf(const Line& line) const {
         const QByteArrayView content = contentOf(line);
-        static const QByteArray prefix = QByteArray(kItemProperty) + ':';
+        static const QByteArray prefix = QByteArray(itemProperty) + ':';
         if (!content.startsWith(prefix) || continuesAt(line.next))
             return std::nullopt;
         const QByteArrayView key = content.sliced(prefix.size());
@@ -230,10 +230,10 @@ private:
                     pos = lineAt(pos).next;
                 pieceStart = pos;
                 continue;
-            } else if (same(name, kItemProperty)) {
+            } else if (same(name, itemProperty)) {
                 m_itemLines.push_back(line);
                 ownItemLines += open.size() == 1 ? 1 : 0;
-            } else if (open.size() == 1 && same(name, kCalendarProperty)) {
+            } else if (open.size() == 1 && same(name, calendarProperty)) {
                 hasCalendar = true;
             }
             pos = line.next;

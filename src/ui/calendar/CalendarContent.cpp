@@ -17,8 +17,8 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kColumnPadding = 30;
-constexpr int kColumnSpacing = 24;
+constexpr int columnPadding = 30;
+constexpr int columnSpacing = 24;
 } // namespace
 
 CalendarContent::CalendarContent(AppState& state, QWidget* parent)
@@ -35,9 +35,8 @@ CalendarContent::CalendarContent(AppState& state, QWidget* parent)
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
     auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding,
-                                     kColumnPadding);
-    columnLayout->setSpacing(kColumnSpacing);
+    columnLayout->setContentsMargins(columnPadding, columnPadding, columnPadding, columnPadding);
+    columnLayout->setSpacing(columnSpacing);
     m_header = new MonthHeader(state, column);
     columnLayout->addWidget(m_header);
     m_grid = new MonthGrid(state, column);

@@ -16,54 +16,54 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kWidth = 292;
-constexpr int kPadding = 26;
-constexpr int kWeekdayGap = 6;
-constexpr int kLunarGap = 4;
-constexpr int kDividerGap = 22;
+constexpr int agendaWidth = 292;
+constexpr int pagePadding = 26;
+constexpr int weekdayGap = 6;
+constexpr int lunarGap = 4;
+constexpr int dividerGap = 22;
 // The list reaches into the right padding, where its scroll bar lies clear of the rows.
-constexpr ItemListView::Spacing kRowSpacing{0, 10, 10, kPadding};
+constexpr ItemListView::Spacing rowSpacing{0, 10, 10, pagePadding};
 } // namespace
 
 DayAgenda::DayAgenda(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
-    setFixedWidth(kWidth);
+    setFixedWidth(agendaWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, 0, kPadding);
+    column->setContentsMargins(pagePadding, pagePadding, 0, pagePadding);
     column->setSpacing(0);
     // Everything above the list keeps the right padding; the list reaches into it.
     auto* layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, kPadding, 0);
+    layout->setContentsMargins(0, 0, pagePadding, 0);
     layout->setSpacing(0);
     column->addLayout(layout);
 
     m_heading = new InkLabel(Type::display(28), &Ink::primary, this);
     m_heading->setSingleLine(true);
     layout->addWidget(m_heading);
-    layout->addSpacing(kWeekdayGap);
+    layout->addSpacing(weekdayGap);
     m_weekday = new InkLabel(Type::system(12), &Ink::secondary, this);
     m_weekday->setSingleLine(true);
     layout->addWidget(m_weekday);
     // The gap above the lunar line goes with it, so that the column is as before without it.
     m_lunarRow = new QWidget(this);
     auto* lunarLayout = new QVBoxLayout(m_lunarRow);
-    lunarLayout->setContentsMargins(0, kLunarGap, 0, 0);
+    lunarLayout->setContentsMargins(0, lunarGap, 0, 0);
     lunarLayout->setSpacing(0);
     m_lunar = new InkLabel(Type::system(12), &Ink::secondary, m_lunarRow);
     m_lunar->setObjectName(QStringLiteral("agendaLunarLine"));
     m_lunar->setSingleLine(true);
     lunarLayout->addWidget(m_lunar);
     layout->addWidget(m_lunarRow);
-    layout->addSpacing(kDividerGap);
+    layout->addSpacing(dividerGap);
     layout->addWidget(new RuleLine(Qt::Horizontal, 0, this));
-    layout->addSpacing(kDividerGap);
+    layout->addSpacing(dividerGap);
 
     auto* body = new QWidget(this);
     m_stack = new QStackedLayout(body);
-    m_list = new ItemListView(state, true, kRowSpacing, body);
+    m_list = new ItemListView(state, true, rowSpacing, body);
     m_stack->addWidget(m_list);
     m_emptyPage = new QWidget(body);
     auto* emptyLayout = new QVBoxLayout(m_emptyPage);
-    emptyLayout->setContentsMargins(0, 0, kPadding, 0);
+    emptyLayout->setContentsMargins(0, 0, pagePadding, 0);
     m_empty = new EmptyState(m_emptyPage);
     emptyLayout->addWidget(m_empty);
     emptyLayout->addStretch(1);

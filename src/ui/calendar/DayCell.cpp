@@ -15,15 +15,15 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kHeight = 43;
-constexpr qreal kRadius = 9;
-constexpr int kDot = 4;
-constexpr int kDotGap = 4;
+constexpr int cellHeight = 43;
+constexpr qreal radius = 9;
+constexpr int dotSize = 4;
+constexpr int numberDotGap = 4;
 // Between the day number and the lunar line, and between that line and the dot.
-constexpr int kLunarGap = 0;
-constexpr int kLunarDotGap = 3;
+constexpr int lunarGap = 0;
+constexpr int lunarDotGap = 3;
 // Room kept above and below the stack when the lunar line is shown.
-constexpr int kLunarMargin = 3;
+constexpr int lunarMargin = 3;
 
 QFont numberFont(bool bold) {
     return Type::system(14, bold ? Type::Weight::bold : Type::Weight::regular);
@@ -52,9 +52,9 @@ QSize DayCell::sizeHint() const {
 
 int DayCell::heightFor(bool withLunarLine) {
     if (!withLunarLine)
-        return kHeight;
-    const int stack = numberHeight() + kLunarGap + lunarHeight() + kLunarDotGap + kDot;
-    return std::max(kHeight, stack + 2 * kLunarMargin);
+        return cellHeight;
+    const int stack = numberHeight() + lunarGap + lunarHeight() + lunarDotGap + dotSize;
+    return std::max(cellHeight, stack + 2 * lunarMargin);
 }
 
 void DayCell::setDay(const Day& day, bool isToday, bool isSelected, bool hasDot,
@@ -121,16 +121,16 @@ void DayCell::paintEvent(QPaintEvent*) {
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(fillColor());
-    painter.drawRoundedRect(area, kRadius, kRadius);
+    painter.drawRoundedRect(area, radius, radius);
 
     // Number, lunar line and dot, stacked and centred; the dot keeps its place when it is not
     // drawn.
     const QFont font = numberFont(m_today);
     const QFontMetrics metrics(font);
     const bool lunar = !m_lunar.text.isEmpty();
-    const int lunarBlock = lunar ? kLunarGap + lunarHeight() : 0;
-    const int dotGap = lunar ? kLunarDotGap : kDotGap;
-    const int stack = metrics.height() + lunarBlock + dotGap + kDot;
+    const int lunarBlock = lunar ? lunarGap + lunarHeight() : 0;
+    const int dotGap = lunar ? lunarDotGap : numberDotGap;
+    const int stack = metrics.height() + lunarBlock + dotGap + dotSize;
     const int top = (height() - stack) / 2;
     const qreal pressed = isDown() ? 0.6 : 1.0;
     painter.setFont(font);
@@ -140,14 +140,14 @@ void DayCell::paintEvent(QPaintEvent*) {
     if (lunar) {
         painter.setFont(lunarFont());
         painter.setPen(Ink::withOpacity(lunarColor(), pressed));
-        painter.drawText(QRect(0, top + metrics.height() + kLunarGap, width(), lunarHeight()),
+        painter.drawText(QRect(0, top + metrics.height() + lunarGap, width(), lunarHeight()),
                          Qt::AlignCenter, m_lunar.text);
     }
     if (m_dot) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(dotColor());
-        painter.drawEllipse(QRectF(width() / 2.0 - kDot / 2.0,
-                                   top + metrics.height() + lunarBlock + dotGap, kDot, kDot));
+        painter.drawEllipse(QRectF(width() / 2.0 - dotSize / 2.0,
+                                   top + metrics.height() + lunarBlock + dotGap, dotSize, dotSize));
     }
 
     if (keyboardFocusShown(this)) {
@@ -155,8 +155,8 @@ void DayCell::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(ring, 2));
         const qreal inset = m_selected ? 3 : 1;
-        painter.drawRoundedRect(area.adjusted(inset, inset, -inset, -inset), kRadius - inset,
-                                kRadius - inset);
+        painter.drawRoundedRect(area.adjusted(inset, inset, -inset, -inset), radius - inset,
+                                radius - inset);
     }
 }
 

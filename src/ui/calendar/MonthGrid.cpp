@@ -16,12 +16,12 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kColumns = 7;
-constexpr int kColumnGap = 4;
-constexpr int kRowGap = 6;
-constexpr int kHeaderGap = 12;
-constexpr int kMaxCells = 37;
-const char16_t* const kWeekdays[kColumns] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
+constexpr int columns = 7;
+constexpr int columnGap = 4;
+constexpr int rowGap = 6;
+constexpr int headerGap = 12;
+constexpr int maxCells = 37;
+const char16_t* const weekdays[columns] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
 
 QFont headerFont() {
     return Type::system(11);
@@ -30,7 +30,7 @@ QFont headerFont() {
 
 MonthGrid::MonthGrid(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    for (int i = 0; i < kMaxCells; ++i) {
+    for (int i = 0; i < maxCells; ++i) {
         auto* cell = new DayCell(this);
         cell->hide();
         connect(cell, &QAbstractButton::clicked, this,
@@ -63,7 +63,7 @@ void MonthGrid::refresh() {
 
     DayCell* tabStop = nullptr;
     DayCell* firstDay = nullptr;
-    for (int i = 0; i < kMaxCells; ++i) {
+    for (int i = 0; i < maxCells; ++i) {
         DayCell* cell = m_pool[i];
         const bool shown = i < m_cells.size() && m_cells[i].has_value();
         if (!shown) {
@@ -135,7 +135,7 @@ QList<DayCell*> MonthGrid::dayCells() const {
 }
 
 int MonthGrid::rowCount() const {
-    return int((m_cells.size() + kColumns - 1) / kColumns);
+    return int((m_cells.size() + columns - 1) / columns);
 }
 
 int MonthGrid::headerHeight() const {
@@ -146,12 +146,12 @@ QSize MonthGrid::sizeHint() const {
     const int rows = rowCount();
     int height = headerHeight();
     if (rows > 0)
-        height += kHeaderGap + rows * m_cellHeight + (rows - 1) * kRowGap;
-    return QSize(kColumns * 40 + (kColumns - 1) * kColumnGap, height);
+        height += headerGap + rows * m_cellHeight + (rows - 1) * rowGap;
+    return QSize(columns * 40 + (columns - 1) * columnGap, height);
 }
 
 QSize MonthGrid::minimumSizeHint() const {
-    return QSize(kColumns * 10 + (kColumns - 1) * kColumnGap, sizeHint().height());
+    return QSize(columns * 10 + (columns - 1) * columnGap, sizeHint().height());
 }
 
 void MonthGrid::resizeEvent(QResizeEvent*) {
@@ -159,14 +159,14 @@ void MonthGrid::resizeEvent(QResizeEvent*) {
 }
 
 void MonthGrid::placeCells() {
-    const qreal columnWidth = (width() - (kColumns - 1) * kColumnGap) / qreal(kColumns);
-    const int top = headerHeight() + kHeaderGap;
+    const qreal columnWidth = (width() - (columns - 1) * columnGap) / qreal(columns);
+    const int top = headerHeight() + headerGap;
     for (qsizetype i = 0; i < m_cells.size() && i < m_pool.size(); ++i) {
-        const int column = int(i % kColumns);
-        const int row = int(i / kColumns);
-        const int left = int(std::lround(column * (columnWidth + kColumnGap)));
-        const int right = int(std::lround(column * (columnWidth + kColumnGap) + columnWidth));
-        m_pool[i]->setGeometry(left, top + row * (m_cellHeight + kRowGap), right - left,
+        const int column = int(i % columns);
+        const int row = int(i / columns);
+        const int left = int(std::lround(column * (columnWidth + columnGap)));
+        const int right = int(std::lround(column * (columnWidth + columnGap) + columnWidth));
+        m_pool[i]->setGeometry(left, top + row * (m_cellHeight + rowGap), right - left,
                                m_cellHeight);
     }
 }
@@ -176,10 +176,10 @@ void MonthGrid::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(headerFont());
     painter.setPen(Ink::secondary());
-    const qreal columnWidth = (width() - (kColumns - 1) * kColumnGap) / qreal(kColumns);
-    for (int column = 0; column < kColumns; ++column) {
-        const QRectF box(column * (columnWidth + kColumnGap), 0, columnWidth, headerHeight());
-        painter.drawText(box, Qt::AlignCenter, QString::fromUtf16(kWeekdays[column]));
+    const qreal columnWidth = (width() - (columns - 1) * columnGap) / qreal(columns);
+    for (int column = 0; column < columns; ++column) {
+        const QRectF box(column * (columnWidth + columnGap), 0, columnWidth, headerHeight());
+        painter.drawText(box, Qt::AlignCenter, QString::fromUtf16(weekdays[column]));
     }
 }
 

@@ -12,13 +12,13 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kChevronBox = 28;
-constexpr int kChevronGlyph = 20;
+constexpr int chevronBox = 28;
+constexpr int chevronGlyph = 20;
 
 PlainButton* chevron(const QString& symbol, const QString& name, QWidget* parent) {
     auto* button = new PlainButton(parent);
-    button->setSymbol(symbol, kChevronGlyph);
-    button->setBox(QSize(kChevronBox, kChevronBox));
+    button->setSymbol(symbol, chevronGlyph);
+    button->setBox(QSize(chevronBox, chevronBox));
     button->setAccessibleName(name);
     button->setToolTip(name);
     return button;

@@ -15,15 +15,15 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kEntries = 3;
-constexpr int kSpacing = 17;
-constexpr int kHintMargin = 6;
+constexpr int entryCount = 3;
+constexpr int spacing = 17;
+constexpr int hintMargin = 6;
 } // namespace
 
 NextDaysPanel::NextDaysPanel(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSpacing);
+    layout->setSpacing(spacing);
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
@@ -42,7 +42,7 @@ NextDaysPanel::NextDaysPanel(AppState& state, QWidget* parent) : QWidget(parent)
     heading->addWidget(m_all, 0, Qt::AlignVCenter);
     layout->addLayout(heading);
 
-    for (int i = 0; i < kEntries; ++i) {
+    for (int i = 0; i < entryCount; ++i) {
         auto* entry = new UpcomingEntry(this);
         connect(entry, &QAbstractButton::clicked, this,
                 [this, entry] { m_state.edit(entry->item()); });
@@ -53,7 +53,7 @@ NextDaysPanel::NextDaysPanel(AppState& state, QWidget* parent) : QWidget(parent)
 
     m_hintBox = new QWidget(this);
     auto* hintLayout = new QVBoxLayout(m_hintBox);
-    hintLayout->setContentsMargins(0, kHintMargin, 0, kHintMargin);
+    hintLayout->setContentsMargins(0, hintMargin, 0, hintMargin);
     m_hint = new InkLabel(Type::system(12), &Ink::secondary, m_hintBox);
     m_hint->setText(QStringLiteral("添加生日或纪念日，在这里看见下一次相聚。"));
     m_hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -66,8 +66,8 @@ void NextDaysPanel::refresh() {
     const Calendar calendar = m_state.calendar();
     if (!m_shown.changed(m_state.documentRevision(), today, calendar))
         return;
-    const QList<UpcomingDay> upcoming = upcomingDays(m_state.items(), today, calendar, kEntries);
-    for (int i = 0; i < kEntries; ++i) {
+    const QList<UpcomingDay> upcoming = upcomingDays(m_state.items(), today, calendar, entryCount);
+    for (int i = 0; i < entryCount; ++i) {
         UpcomingEntry* entry = m_entries[i];
         if (i < upcoming.size()) {
             const UpcomingDay& day = upcoming[i];

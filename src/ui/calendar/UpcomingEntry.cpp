@@ -11,8 +11,8 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kLineGap = 5;
-constexpr int kCountdownGap = 8;
+constexpr int lineGap = 5;
+constexpr int countdownGap = 8;
 
 QFont titleFont() {
     return Type::system(14);
@@ -53,7 +53,7 @@ const UpcomingEntry::Layout& UpcomingEntry::layoutFor(int width) const {
         Layout layout;
         layout.countdownWidth = countdownWidth;
         layout.title = TextBlock(m_item.title, titleFont(), std::max<qreal>(1, titleWidth));
-        const int textHeight = int(std::ceil(layout.title.size().height())) + kLineGap +
+        const int textHeight = int(std::ceil(layout.title.size().height())) + lineGap +
                                QFontMetrics(kindFont()).height();
         layout.height = std::max(textHeight, QFontMetrics(countdownFont()).height());
         return layout;
@@ -64,8 +64,7 @@ const UpcomingEntry::Layout& UpcomingEntry::layoutFor(int width) const {
                                   : QFontMetricsF(countdownFont()).horizontalAdvance(m_countdown);
         m_natural = measure(1 << 20, countdownWidth);
     }
-    const qreal room =
-        m_natural->countdownWidth > 0 ? m_natural->countdownWidth + kCountdownGap : 0;
+    const qreal room = m_natural->countdownWidth > 0 ? m_natural->countdownWidth + countdownGap : 0;
     if (width - room >= std::ceil(m_natural->title.naturalWidth()))
         return *m_natural;
     if (!m_fitted || m_fitted->first != width)
@@ -97,7 +96,7 @@ void UpcomingEntry::paintLabel(QPainter& painter, const QRect& area, const QColo
     const QFontMetrics kind(kindFont());
     painter.setFont(kindFont());
     painter.setPen(Ink::withOpacity(Ink::secondary(), dim));
-    const int kindTop = area.top() + int(std::ceil(layout.title.size().height())) + kLineGap;
+    const int kindTop = area.top() + int(std::ceil(layout.title.size().height())) + lineGap;
     painter.drawText(QPoint(area.left(), kindTop + kind.ascent()), m_kindLine);
 
     if (!m_countdown.isEmpty()) {

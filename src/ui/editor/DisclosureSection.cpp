@@ -10,26 +10,26 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kChevronBox = 12;
-constexpr int kChevronGap = 5;
-constexpr int kSectionFontSize = 12;
-constexpr int kContentSpacing = 14;
-constexpr int kContentTopPadding = 12;
+constexpr int chevronBox = 12;
+constexpr int chevronGap = 5;
+constexpr int sectionFontSize = 12;
+constexpr int contentSpacing = 14;
+constexpr int contentTopPadding = 12;
 } // namespace
 
 DisclosureButton::DisclosureButton(const QString& title, QWidget* parent)
     : QAbstractButton(parent) {
     setText(title);
     setCheckable(true);
-    setFont(Type::system(kSectionFontSize));
+    setFont(Type::system(sectionFontSize));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize DisclosureButton::sizeHint() const {
-    return {kChevronBox + kChevronGap + fontMetrics().horizontalAdvance(text()) + 2,
-            std::max(kChevronBox, fontMetrics().height()) + 2};
+    return {chevronBox + chevronGap + fontMetrics().horizontalAdvance(text()) + 2,
+            std::max(chevronBox, fontMetrics().height()) + 2};
 }
 
 void DisclosureButton::paintEvent(QPaintEvent*) {
@@ -38,7 +38,7 @@ void DisclosureButton::paintEvent(QPaintEvent*) {
     const QColor ink = Ink::secondary();
 
     // A small chevron, drawn rather than taken from the icon font so it can turn in place.
-    const QPointF centre(kChevronBox / 2.0, height() / 2.0);
+    const QPointF centre(chevronBox / 2.0, height() / 2.0);
     QPainterPath chevron;
     if (isChecked()) {
         chevron.moveTo(centre + QPointF(-3.5, -1.75));
@@ -54,8 +54,7 @@ void DisclosureButton::paintEvent(QPaintEvent*) {
 
     painter.setPen(ink);
     painter.setFont(font());
-    const QRect textRect(kChevronBox + kChevronGap, 0, width() - kChevronBox - kChevronGap,
-                         height());
+    const QRect textRect(chevronBox + chevronGap, 0, width() - chevronBox - chevronGap, height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
 
     if (hasFocus()) {
@@ -73,8 +72,8 @@ DisclosureSection::DisclosureSection(const QString& title, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(m_header, 0, Qt::AlignLeft);
     column->addWidget(m_content);
-    m_contentLayout->setContentsMargins(0, kContentTopPadding, 0, 0);
-    m_contentLayout->setSpacing(kContentSpacing);
+    m_contentLayout->setContentsMargins(0, contentTopPadding, 0, 0);
+    m_contentLayout->setSpacing(contentSpacing);
     m_contentLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_content->setVisible(false);
     connect(m_header, &QAbstractButton::toggled, this, [this](bool open) {

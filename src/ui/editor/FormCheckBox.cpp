@@ -9,8 +9,8 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kBox = 14;
-constexpr int kGap = 6;
+constexpr int boxSize = 14;
+constexpr int gap = 6;
 } // namespace
 
 FormCheckBox::FormCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
@@ -28,15 +28,15 @@ int FormCheckBox::symbolWidth() const {
 }
 
 QSize FormCheckBox::sizeHint() const {
-    const int width = kBox + kGap + symbolWidth() + fontMetrics().horizontalAdvance(text()) + 2;
-    return {width, std::max(kBox + 4, fontMetrics().height() + 2)};
+    const int width = boxSize + gap + symbolWidth() + fontMetrics().horizontalAdvance(text()) + 2;
+    return {width, std::max(boxSize + 4, fontMetrics().height() + 2)};
 }
 
 void FormCheckBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = effectiveAppearance() == Appearance::dark;
-    const QRectF box(0.5, (height() - kBox) / 2.0 + 0.5, kBox - 1, kBox - 1);
+    const QRectF box(0.5, (height() - boxSize) / 2.0 + 0.5, boxSize - 1, boxSize - 1);
 
     if (isChecked()) {
         painter.setPen(Qt::NoPen);
@@ -61,7 +61,7 @@ void FormCheckBox::paintEvent(QPaintEvent*) {
     }
 
     const QColor ink = isEnabled() ? palette().color(QPalette::WindowText) : Ink::tertiary();
-    int x = kBox + kGap;
+    int x = boxSize + gap;
     if (!m_symbol.isEmpty()) {
         painter.setPen(ink);
         Symbols::draw(painter, QRect(x, 0, symbolWidth(), height()), m_symbol,

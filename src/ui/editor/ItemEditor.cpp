@@ -40,11 +40,11 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kWidth = 430;
-constexpr int kPadding = 30;
-constexpr int kSpacing = 22;
-constexpr int kContentWidth = kWidth - 2 * kPadding;
-constexpr int kFooterButtonHeight = 30;
+constexpr int sheetWidth = 430;
+constexpr int padding = 30;
+constexpr int spacing = 22;
+constexpr int contentWidth = sheetWidth - 2 * padding;
+constexpr int footerButtonHeight = 30;
 
 // Keeps a pasted or dropped title from stacking thousands of marks on one letter.
 class TamingValidator : public QValidator {
@@ -90,11 +90,11 @@ ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
     : QWidget(parent), m_state(state), m_draft(std::move(original)),
       m_hasDate(m_draft.day.has_value()), m_lunar(m_draft.calendar == CalendarSystem::chinese) {
     setAttribute(Qt::WA_StyledBackground, false);
-    setFixedWidth(kWidth);
+    setFixedWidth(sheetWidth);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(kSpacing);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(spacing);
     // The form is as tall as its content; the sheet follows it (see event()).
     column->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -167,7 +167,7 @@ ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
 QWidget* ItemEditor::buildHeader() {
     auto* header = new QWidget(this);
     // Pins the form's width: the layout sizes the form to its content.
-    header->setFixedWidth(kContentWidth);
+    header->setFixedWidth(contentWidth);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     m_heading = new QLabel(header);
@@ -190,7 +190,7 @@ QWidget* ItemEditor::buildDateRow() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto* line = new QWidget(m_dateRow);
-    line->setFixedWidth(kContentWidth);
+    line->setFixedWidth(contentWidth);
     column->addWidget(line);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
@@ -298,7 +298,7 @@ QWidget* ItemEditor::buildFooter() {
     m_cancelButton = new QPushButton(QStringLiteral("取消"), footer);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setFont(Type::system(13));
-    m_cancelButton->setFixedHeight(kFooterButtonHeight);
+    m_cancelButton->setFixedHeight(footerButtonHeight);
     m_cancelButton->setMinimumWidth(72);
     // Return always means "保存", whichever button has focus; Space presses the focused one.
     m_cancelButton->setAutoDefault(false);

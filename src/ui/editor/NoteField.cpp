@@ -16,9 +16,9 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kHorizontalPadding = 6;
-constexpr int kVerticalPadding = 4;
-constexpr qreal kRadius = 6;
+constexpr int horizontalPadding = 6;
+constexpr int verticalPadding = 4;
+constexpr qreal radius = 6;
 
 // Pasted and dropped text comes in tamed (see DisplayText): a letter with a million marks
 // would take seconds to lay out on every change.
@@ -38,8 +38,7 @@ NoteField::NoteField(int minimumLines, int maximumLines, QWidget* parent)
     : QWidget(parent), m_editor(new TamingTextEdit(this)), m_minimumLines(minimumLines),
       m_maximumLines(maximumLines) {
     auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding,
-                            kVerticalPadding);
+    box->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
     box->addWidget(m_editor);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setTabChangesFocus(true);
@@ -68,7 +67,7 @@ int NoteField::visibleLines() const {
 void NoteField::fitHeight() {
     const int lineHeight = m_editor->fontMetrics().lineSpacing();
     const int documentMargin = int(m_editor->document()->documentMargin());
-    const int height = visibleLines() * lineHeight + 2 * documentMargin + 2 * kVerticalPadding;
+    const int height = visibleLines() * lineHeight + 2 * documentMargin + 2 * verticalPadding;
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
 }
@@ -91,7 +90,7 @@ void NoteField::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Ink::withOpacity(Ink::accent(), 0.8), 1.5));
     else
         painter.setPen(QPen(Ink::withOpacity(Ink::primary(), 0.18), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kRadius, kRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
 }
 
 void NoteField::resizeEvent(QResizeEvent* event) {

@@ -8,8 +8,8 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kHorizontalPadding = 18;
-constexpr int kHeight = 30;
+constexpr int horizontalPadding = 18;
+constexpr int buttonHeight = 30;
 } // namespace
 
 ProminentButton::ProminentButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
@@ -18,8 +18,8 @@ ProminentButton::ProminentButton(const QString& text, QWidget* parent) : QPushBu
 }
 
 QSize ProminentButton::sizeHint() const {
-    return {std::max(72, fontMetrics().horizontalAdvance(text()) + 2 * kHorizontalPadding),
-            kHeight};
+    return {std::max(72, fontMetrics().horizontalAdvance(text()) + 2 * horizontalPadding),
+            buttonHeight};
 }
 
 void ProminentButton::paintEvent(QPaintEvent*) {

@@ -11,10 +11,10 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kHeight = 26;
-constexpr int kInset = 2;
-constexpr int kTextPadding = 14;
-constexpr int kMinimumSegmentWidth = 64;
+constexpr int controlHeight = 26;
+constexpr int inset = 2;
+constexpr int textPadding = 14;
+constexpr int minimumSegmentWidth = 64;
 
 bool isDark() {
     return effectiveAppearance() == Appearance::dark;
@@ -28,7 +28,7 @@ SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QRadioButto
 
 QSize SegmentButton::sizeHint() const {
     const int text = fontMetrics().horizontalAdvance(this->text());
-    return {std::max(kMinimumSegmentWidth, text + 2 * kTextPadding), kHeight - 2 * kInset};
+    return {std::max(minimumSegmentWidth, text + 2 * textPadding), controlHeight - 2 * inset};
 }
 
 void SegmentButton::paintEvent(QPaintEvent*) {
@@ -58,7 +58,7 @@ void SegmentButton::paintEvent(QPaintEvent*) {
 SegmentedControl::SegmentedControl(const QStringList& segments, QWidget* parent)
     : QWidget(parent), m_group(new QButtonGroup(this)) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kInset, kInset, kInset, kInset);
+    row->setContentsMargins(inset, inset, inset, inset);
     row->setSpacing(0);
     int width = 0;
     for (const QString& text : segments) {

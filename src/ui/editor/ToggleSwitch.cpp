@@ -8,10 +8,10 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kTrackWidth = 32;
-constexpr int kTrackHeight = 18;
-constexpr int kGap = 10;
-constexpr int kRowHeight = 22;
+constexpr int trackWidth = 32;
+constexpr int trackHeight = 18;
+constexpr int gap = 10;
+constexpr int rowHeight = 22;
 } // namespace
 
 ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
@@ -21,12 +21,12 @@ ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent) : QCheckBox(tex
 }
 
 QSize ToggleSwitch::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(text()) + kGap + kTrackWidth + 2, kRowHeight};
+    return {fontMetrics().horizontalAdvance(text()) + gap + trackWidth + 2, rowHeight};
 }
 
 QRect ToggleSwitch::trackRect() const {
-    const int x = fontMetrics().horizontalAdvance(text()) + kGap;
-    return {x, (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight};
+    const int x = fontMetrics().horizontalAdvance(text()) + gap;
+    return {x, (height() - trackHeight) / 2, trackWidth, trackHeight};
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
@@ -34,7 +34,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font());
     painter.setPen(isEnabled() ? Ink::primary() : Ink::tertiary());
-    painter.drawText(QRect(0, 0, trackRect().left() - kGap, height()),
+    painter.drawText(QRect(0, 0, trackRect().left() - gap, height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
 
     const QRectF track = QRectF(trackRect());

@@ -18,12 +18,12 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kWidth = 430;
-constexpr int kPadding = 30;
-constexpr int kContentWidth = kWidth - 2 * kPadding;
-constexpr int kFooterButtonHeight = 30;
+constexpr int width = 430;
+constexpr int padding = 30;
+constexpr int contentWidth = width - 2 * padding;
+constexpr int footerButtonHeight = 30;
 // Shortened titles listed by name; the rest are counted.
-constexpr qsizetype kListedTitles = 3;
+constexpr qsizetype listedTitles = 3;
 
 void setInk(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
@@ -37,7 +37,7 @@ QLabel* paragraph(const QString& text, QWidget* parent, int pixels = 12) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(Type::system(pixels));
-    label->setFixedWidth(kContentWidth);
+    label->setFixedWidth(contentWidth);
     return label;
 }
 
@@ -55,7 +55,7 @@ ImportPreviewDialog::ImportPreviewDialog(ImportPlan plan, const QString& fileNam
     DialogLook::useDialogFrame(this);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(18);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -105,7 +105,7 @@ ImportPreviewDialog::ImportPreviewDialog(ImportPlan plan, const QString& fileNam
 
 QWidget* ImportPreviewDialog::buildHeader(const QString& fileName) {
     auto* header = new QWidget(this);
-    header->setFixedWidth(kContentWidth);
+    header->setFixedWidth(contentWidth);
     auto* rows = new QVBoxLayout(header);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
@@ -116,7 +116,7 @@ QWidget* ImportPreviewDialog::buildHeader(const QString& fileName) {
     file->setObjectName(QStringLiteral("fileName"));
     file->setTextFormat(Qt::PlainText);
     file->setFont(Type::system(12));
-    file->setText(QFontMetrics(file->font()).elidedText(fileName, Qt::ElideMiddle, kContentWidth));
+    file->setText(QFontMetrics(file->font()).elidedText(fileName, Qt::ElideMiddle, contentWidth));
     file->setToolTip(fileName);
     setInk(file, Ink::secondary());
     rows->addWidget(file);
@@ -167,7 +167,7 @@ QWidget* ImportPreviewDialog::buildFooter() {
     auto* cancel = new QPushButton(QStringLiteral("取消"), footer);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setFont(Type::system(13));
-    cancel->setFixedHeight(kFooterButtonHeight);
+    cancel->setFixedHeight(footerButtonHeight);
     cancel->setMinimumWidth(72);
     cancel->setAutoDefault(false);
     m_importButton = new ProminentButton(QStringLiteral("导入"), footer);
@@ -201,14 +201,14 @@ void ImportPreviewDialog::refresh() {
     if (!titles.isEmpty()) {
         lines << QStringLiteral("%1 个标题超过 200 个字符，导入时会截短：").arg(titles.size());
         const QFontMetrics metrics(m_shortened->font());
-        for (qsizetype i = 0; i < std::min(titles.size(), kListedTitles); ++i) {
+        for (qsizetype i = 0; i < std::min(titles.size(), listedTitles); ++i) {
             const int quotes = metrics.horizontalAdvance(QStringLiteral("“”"));
             lines << QStringLiteral("“") +
                          metrics.elidedText(DisplayText::line(titles[i]), Qt::ElideRight,
-                                            kContentWidth - quotes) +
+                                            contentWidth - quotes) +
                          QStringLiteral("”");
         }
-        if (titles.size() > kListedTitles)
+        if (titles.size() > listedTitles)
             lines << QStringLiteral("……等 %1 个").arg(titles.size());
     }
     if (const qsizetype notes = m_plan.shortenedNotes(withDuplicates); notes > 0)

@@ -8,7 +8,7 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kUnbounded = 1 << 20;
+constexpr int unbounded = 1 << 20;
 }
 
 InkLabel::InkLabel(QWidget* parent) : QLabel(parent), m_color(&Ink::primary) {
@@ -66,7 +66,7 @@ const TextBlock& InkLabel::block(int width) const {
 
 QSizeF InkLabel::naturalSize() const {
     if (m_naturalText != text() || m_naturalFont != font()) {
-        m_naturalBlock = TextBlock(text(), font(), kUnbounded, m_singleLine ? 1 : m_maxLines);
+        m_naturalBlock = TextBlock(text(), font(), unbounded, m_singleLine ? 1 : m_maxLines);
         m_natural = m_naturalBlock.size();
         m_naturalText = text();
         m_naturalFont = font();

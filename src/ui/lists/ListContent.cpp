@@ -13,19 +13,19 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr ItemListView::Spacing kListSpacing{34, 15, 15};
-constexpr int kPadding = 34;
-constexpr int kEmptyTop = 70;
+constexpr ItemListView::Spacing listSpacing{34, 15, 15};
+constexpr int padding = 34;
+constexpr int emptyTop = 70;
 } // namespace
 
 ListContent::ListContent(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     m_stack = new QStackedLayout(this);
-    m_list = new ItemListView(state, false, kListSpacing, this);
+    m_list = new ItemListView(state, false, listSpacing, this);
     m_stack->addWidget(m_list);
 
     m_emptyPage = new QWidget(this);
     auto* emptyLayout = new QVBoxLayout(m_emptyPage);
-    emptyLayout->setContentsMargins(kPadding, kPadding + kEmptyTop, kPadding, kPadding);
+    emptyLayout->setContentsMargins(padding, padding + emptyTop, padding, padding);
     emptyLayout->setSpacing(0);
     m_empty = new EmptyState(m_emptyPage);
     emptyLayout->addWidget(m_empty);

@@ -9,8 +9,8 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kRowPadding = 12;
-constexpr qreal kRadius = 8;
+constexpr int rowPadding = 12;
+constexpr qreal radius = 8;
 } // namespace
 
 FormGroup::FormGroup(QWidget* parent) : QWidget(parent), m_rows(new QVBoxLayout(this)) {
@@ -22,7 +22,7 @@ QWidget* FormGroup::addRow(QWidget* label, QWidget* trailing, int height) {
     auto* row = new QWidget(this);
     row->setFixedHeight(height);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(kRowPadding, 0, kRowPadding, 0);
+    line->setContentsMargins(rowPadding, 0, rowPadding, 0);
     line->setSpacing(8);
     label->setParent(row);
     line->addWidget(label, 0, Qt::AlignVCenter);
@@ -41,7 +41,7 @@ void FormGroup::paintEvent(QPaintEvent*) {
     const bool dark = effectiveAppearance() == Appearance::dark;
     painter.setBrush(dark ? QColor::fromRgbF(1, 1, 1, 0.05) : QColor::fromRgbF(1, 1, 1, 0.85));
     painter.setPen(QPen(Ink::withOpacity(Ink::primary(), 0.08), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QColor hairline = Ink::rule();
@@ -49,7 +49,7 @@ void FormGroup::paintEvent(QPaintEvent*) {
         const QWidget* row = m_rows->itemAt(i)->widget();
         if (!row || row->isHidden())
             continue;
-        painter.fillRect(QRect(kRowPadding, row->y(), width() - 2 * kRowPadding, 1), hairline);
+        painter.fillRect(QRect(rowPadding, row->y(), width() - 2 * rowPadding, 1), hairline);
     }
 }
 

@@ -19,11 +19,11 @@ namespace {
 // The icon font is read straight from its TrueType file: the package also installs WOFF and
 // WOFF2 copies under the same family name, and matching by name picks the WOFF2 one, which has
 // to be decompressed, and costs a fontconfig match for every size drawn.
-const QString kFontFile =
+const QString fontFile =
     QStringLiteral("fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
-const QString kFamily = QStringLiteral("Material Icons");
+const QString iconFamily = QStringLiteral("Material Icons");
 
-constexpr QFont::HintingPreference kHinting = QFont::PreferVerticalHinting;
+constexpr QFont::HintingPreference hinting = QFont::PreferVerticalHinting;
 
 enum class Source { none, file, family };
 Source g_source = Source::none;
@@ -63,7 +63,7 @@ const QRawFont& rawFont(int pixels) {
     if (found != fonts.constEnd())
         return *found;
     if (fonts.isEmpty())
-        return *fonts.insert(pixels, QRawFont(iconFont().data, pixels, kHinting));
+        return *fonts.insert(pixels, QRawFont(iconFont().data, pixels, hinting));
     QRawFont sized = fonts.constBegin().value();
     sized.setPixelSize(pixels);
     return *fonts.insert(pixels, sized);
@@ -100,7 +100,7 @@ const QHash<QString, Glyph>& glyphs() {
 QFont fallbackFont(int pixels) {
     if (g_source != Source::family)
         return Type::system(pixels);
-    QFont font(kFamily);
+    QFont font(iconFamily);
     font.setPixelSize(pixels);
     font.setStyleStrategy(QFont::NoFontMerging);
     return font;
@@ -110,7 +110,7 @@ QFont fallbackFont(int pixels) {
 bool load() {
     if (g_source != Source::none)
         return true;
-    const QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation, kFontFile);
+    const QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation, fontFile);
     if (!path.isEmpty()) {
         iconFont().data = mappedFile(path);
         const QRawFont& font = rawFont(16);
@@ -121,7 +121,7 @@ bool load() {
         }
         rawFonts().clear();
     }
-    if (QFontDatabase::hasFamily(kFamily)) {
+    if (QFontDatabase::hasFamily(iconFamily)) {
         g_source = Source::family;
         return true;
     }
@@ -147,7 +147,7 @@ bool covers(const QString& name) {
     case Source::file:
         return rawFont(16).supportsCharacter(text.at(0));
     case Source::family:
-        return QFontMetrics(QFont(kFamily)).inFont(text.at(0));
+        return QFontMetrics(QFont(iconFamily)).inFont(text.at(0));
     case Source::none:
         break;
     }

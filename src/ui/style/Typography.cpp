@@ -25,7 +25,7 @@ QFont::Weight qtWeight(Weight weight) {
     return QFont::Normal;
 }
 
-const QString kSimplifiedChinese = QStringLiteral("Noto Sans CJK SC");
+const QString simplifiedChinese = QStringLiteral("Noto Sans CJK SC");
 
 bool isGenericSans(const QString& family) {
     return family.compare(QStringLiteral("Sans Serif"), Qt::CaseInsensitive) == 0 ||
@@ -41,7 +41,7 @@ QFont makeSystem(int pixels, Weight weight) {
     // The Simplified Chinese face has no semibold: the font matcher draws semibold with its
     // medium face, unemboldened. Asking for medium draws exactly that, and shares one font
     // engine and glyph cache per size with the medium texts instead of building a second one.
-    if (weight == Weight::semibold && families.first() == kSimplifiedChinese)
+    if (weight == Weight::semibold && families.first() == simplifiedChinese)
         weight = Weight::medium;
     font.setWeight(qtWeight(weight));
     return font;
@@ -88,11 +88,11 @@ QStringList uiFamilies(const QFont& desktop) {
     // resolves for Simplified Chinese to the SC face itself; asking for that face directly
     // also spares a second face per size for the Latin text.
     if (isGenericSans(families.first()))
-        return {kSimplifiedChinese};
+        return {simplifiedChinese};
     // Otherwise the CJK face comes right after the desktop's face, so Han characters never
     // fall back to a Japanese or Traditional Chinese face chosen from the user's LANG.
-    families.removeAll(kSimplifiedChinese);
-    families << kSimplifiedChinese;
+    families.removeAll(simplifiedChinese);
+    families << simplifiedChinese;
     return families;
 }
 

@@ -24,7 +24,7 @@ DayItem with(DayItem item, bool important, bool completed, const QString& note =
 QList<DayItem> sampleItems() {
     return {
         with(makeItem(ItemKind::task, QStringLiteral("给妈妈打电话，问问周末要不要一起去看樱花"),
-                      kToday, 100),
+                      fixtureToday, 100),
              true, false, QStringLiteral("记得带上相机。")),
         with(makeItem(ItemKind::task, QStringLiteral("交水费"), Day(2025, 3, 8), 200), false,
              false),
@@ -37,7 +37,8 @@ QList<DayItem> sampleItems() {
                             "如果不收就送到废品回收站。书架的隔板有一块松了，需要带螺丝刀。")),
         with(makeItem(ItemKind::task, QStringLiteral("读完《人类简史》"), std::nullopt, 400), false,
              false),
-        with(makeItem(ItemKind::task, QStringLiteral("买牛奶和面包"), kToday, 500), false, false),
+        with(makeItem(ItemKind::task, QStringLiteral("买牛奶和面包"), fixtureToday, 500), false,
+             false),
         with(makeItem(ItemKind::task, QStringLiteral("提交季度报告"), Day(2025, 3, 12), 600), true,
              true, QStringLiteral("已发给王经理。")),
         with(makeItem(ItemKind::task, QStringLiteral("预约体检"), Day(2025, 3, 3), 700), false,
@@ -48,7 +49,7 @@ QList<DayItem> sampleItems() {
              false),
         with(makeItem(ItemKind::anniversary, QStringLiteral("结婚纪念日"), Day(2018, 4, 21), 1000),
              false, false),
-        with(makeItem(ItemKind::anniversary, QStringLiteral("搬进新家"), kToday, 1100), false,
+        with(makeItem(ItemKind::anniversary, QStringLiteral("搬进新家"), fixtureToday, 1100), false,
              false),
     };
 }

@@ -28,6 +28,6 @@ struct ViewsFixture {
 };
 
 // 15 March 2025.
-inline constexpr Day kToday{2025, 3, 15};
+inline constexpr Day fixtureToday{2025, 3, 15};
 
 } // namespace kelmo::test
