@@ -19,6 +19,10 @@ using namespace kelmo::test;
 
 namespace {
 
+DayItem grandmothersBirthday() {
+    return reminded(makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1950, 5, 1)));
+}
+
 // The application state over the real notification service on the test's private bus, with
 // the test's notification server. The service reads the state's clock, which stands still
 // until a test moves it.
@@ -65,6 +69,16 @@ struct Run {
         opened.reset();
         state.reset();
         service.reset();
+    }
+    // A reminded birthday on today's date, shown by the server at 09:00 and remembered by the
+    // service as one of ours.
+    void showReminderOf(const DayItem& birthday) {
+        QVERIFY(server.start());
+        startService();
+        startState({birthday});
+        step(QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
+        QTRY_COMPARE(server.shown().size(), 1);
+        QTRY_VERIFY(service->shownNotifications().size() == 1);
     }
     // The number the server gave the notification with `summary`.
     uint shownAs(const QString& summary) const {
@@ -272,15 +286,9 @@ private Q_SLOTS:
 
     void aClickStillOpensAfterARestart() {
         Run run(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 500)));
-        QVERIFY(run.server.start());
-        run.startService();
-        const DayItem item =
-            reminded(makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1950, 5, 1)));
-        run.startState({item});
-        run.step(QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
-        QTRY_COMPARE(run.server.shown().size(), 1);
+        const DayItem item = grandmothersBirthday();
+        run.showReminderOf(item);
         const uint shown = run.server.shown().first().id;
-        QTRY_VERIFY(run.service->shownNotifications().size() == 1);
         run.stop();
 
         run.startService();
@@ -306,15 +314,9 @@ private Q_SLOTS:
         QFETCH(QString, what);
         QFETCH(bool, opens);
         Run run(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 500)));
-        QVERIFY(run.server.start());
-        run.startService();
-        const DayItem item =
-            reminded(makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1950, 5, 1)));
-        run.startState({item});
-        run.step(QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
-        QTRY_COMPARE(run.server.shown().size(), 1);
+        const DayItem item = grandmothersBirthday();
+        run.showReminderOf(item);
         const uint shown = run.server.shown().first().id;
-        QTRY_VERIFY(run.service->shownNotifications().size() == 1);
 
         if (what == "click") {
             run.server.invokeAction(shown);
@@ -348,14 +350,7 @@ private Q_SLOTS:
 
     void aClickOnADeletedItemOnlyBringsTheWindow() {
         Run run(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 500)));
-        QVERIFY(run.server.start());
-        run.startService();
-        const DayItem item =
-            reminded(makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1950, 5, 1)));
-        run.startState({item});
-        run.step(QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
-        QTRY_COMPARE(run.server.shown().size(), 1);
-        QTRY_VERIFY(run.service->shownNotifications().size() == 1);
+        run.showReminderOf(grandmothersBirthday());
         run.state->setSelectedDay(Day(2025, 6, 1));
         run.state->remove(run.state->items().first());
 
