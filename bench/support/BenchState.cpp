@@ -13,6 +13,7 @@ class FixedClock final : public Clock {
 public:
     explicit FixedClock(QTimeZone zone) : m_zone(std::move(zone)) {}
     QDateTime now() const override { return QDateTime(QDate(2025, 3, 10), QTime(8, 0), m_zone); }
+    Calendar calendar() const override { return Calendar(m_zone); }
 
 private:
     QTimeZone m_zone;
@@ -45,9 +46,6 @@ std::unique_ptr<AppState> loadedState(const QString& directory, const DayDocumen
                                       const QTimeZone& zone) {
     AppServices services;
     services.clock = std::make_shared<FixedClock>(zone);
-    services.calendar = [zone] {
-        return Calendar(zone);
-    };
     services.environment = std::make_shared<NoEnvironment>();
     services.preferences = std::make_shared<NoPreferences>();
     services.notificationCenter = std::make_shared<SilentNotifications>();

@@ -9,12 +9,10 @@ namespace kelmo {
 AppServices AppServices::real() {
     AppServices services;
     services.clock = systemClock();
-    services.calendar = [] {
-        return Calendar::current();
-    };
     services.environment = processEnvironment();
     services.preferences = settingsPreferencesStore();
-    services.notificationCenter = makeLocalNotificationService(defaultStateDirectory());
+    services.notificationCenter =
+        makeLocalNotificationService(defaultStateDirectory(), services.clock);
     services.defaultDataDirectory = kelmo::defaultDataDirectory();
     // The program as the system resolved it for this process, links followed.
     if (QCoreApplication::instance())

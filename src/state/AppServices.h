@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/Calendar.h"
 #include "state/AutostartEntry.h"
 #include "state/Clock.h"
 #include "state/DocumentPreload.h"
@@ -11,7 +10,6 @@
 
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <memory>
 
 namespace kelmo {
@@ -19,7 +17,6 @@ namespace kelmo {
 // Everything AppState reaches outside itself. `real()` gives the real ones; tests replace any.
 struct AppServices {
     std::shared_ptr<Clock> clock;
-    std::function<Calendar()> calendar;
     std::shared_ptr<Environment> environment;
     std::shared_ptr<PreferencesStore> preferences;
     std::shared_ptr<NotificationCenter> notificationCenter;

@@ -20,11 +20,6 @@ const QString kLunarCalendarKey = QStringLiteral("lunarCalendar");
 
 AppState::AppState(AppServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {
-    if (!m_services.calendar)
-        m_services.calendar = [] {
-            return Calendar::current();
-        };
-
     // Initial values.
     const Day today = currentDay();
     m_selectedDay = today;
@@ -214,7 +209,7 @@ QDateTime AppState::now() const {
 }
 
 Calendar AppState::calendar() const {
-    return m_services.calendar();
+    return m_services.clock->calendar();
 }
 
 Day AppState::currentDay() const {

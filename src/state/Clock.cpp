@@ -6,6 +6,7 @@ namespace {
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+    Calendar calendar() const override { return Calendar::current(); }
 };
 } // namespace
 

@@ -27,16 +27,9 @@ struct BackgroundRun {
     BackgroundRun()
         : fixture(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 500)),
                   QByteArrayLiteral("Asia/Shanghai")) {
-        LocalNotificationSeams seams;
-        seams.now = [clock = fixture.clock] {
-            return clock->now();
-        };
-        const QTimeZone zone = fixture.timeZone;
-        seams.timeZone = [zone] {
-            return zone;
-        };
         service = std::make_shared<LocalNotificationService>(
-            QDir(fixture.temporary.path()).filePath(QStringLiteral("state")), seams);
+            QDir(fixture.temporary.path()).filePath(QStringLiteral("state")), fixture.clock,
+            QDBusConnection::sessionBus());
 
         birthday = makeItem(ItemKind::birthday, QStringLiteral("小林生日"), Day(1990, 5, 4));
         birthday.remind = true;

@@ -297,7 +297,7 @@ private Q_SLOTS:
             const StallGuard guard(path);
             services.preferences = settingsPreferencesStore(preferencesFile);
             services.notificationCenter = std::make_shared<LocalNotificationService>(
-                stateDirectory, LocalNotificationSeams{.bus = QDBusConnection(QString())});
+                stateDirectory, services.clock, QDBusConnection(QString()));
             state = std::make_unique<AppState>(services);
             QVERIFY2(!guard.stalled(), "start-up waited on the file");
         }

@@ -117,10 +117,9 @@ void changeFromOutside(const QString& path, Outside how, const DayDocument& docu
 int runQuittingWriter(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     AppServices services;
-    services.clock = std::make_shared<FixedClock>(QDateTime(QDate(2025, 3, 10), QTime(8, 0)));
-    services.calendar = [] {
-        return Calendar::current();
-    };
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    services.clock =
+        std::make_shared<FixedClock>(QDateTime(QDate(2025, 3, 10), QTime(8, 0), zone), zone);
     auto environment = std::make_shared<MapEnvironment>();
     environment->variables.insert(QStringLiteral("KELMO_DATA_DIR"),
                                   qEnvironmentVariable(quittingVariable));

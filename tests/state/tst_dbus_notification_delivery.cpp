@@ -7,7 +7,6 @@
 #include "support/TestServices.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,16 +23,6 @@ namespace {
 const QTimeZone shanghai("Asia/Shanghai");
 const QTimeZone newYork("America/New_York");
 
-// The real clock moved so that it reads `start` now; it runs on from there. Only for the test
-// of the service's own timer; the others step a clock that stands still.
-std::function<QDateTime()> clockFrom(const QDateTime& start) {
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    return [start, elapsed] {
-        return start.addMSecs(elapsed->elapsed());
-    };
-}
-
 NotificationRequest reminder(const QString& id, TriggerComponents when,
                              const QString& title = QStringLiteral("日程提醒")) {
     return {id,   title, QStringLiteral("提醒 ") + id, true, {{QStringLiteral("itemID"), id}},
@@ -45,21 +34,15 @@ constexpr TriggerComponents mayDay{2025, 5, 1, 9, 0};
 
 struct Fixture {
     explicit Fixture(const QDateTime& start, const QTimeZone& zone = shanghai)
-        : now(std::make_shared<QDateTime>(start)), zone(std::make_shared<QTimeZone>(zone)) {
-        seams.now = [now = now] {
-            return *now;
-        };
-        seams.timeZone = [zone = this->zone] {
-            return *zone;
-        };
-    }
+        : clock(std::make_shared<test::FixedClock>(start, zone)), serviceClock(clock) {}
     // The clock moves on to `moment` and the service looks at it, as its timer would then.
     void step(LocalNotificationService& service, const QDateTime& moment) {
-        *now = moment;
+        clock->moment = moment;
         service.replan();
     }
     std::unique_ptr<LocalNotificationService> makeService() {
-        return std::make_unique<LocalNotificationService>(directory.path(), seams);
+        return std::make_unique<LocalNotificationService>(directory.path(), serviceClock,
+                                                          QDBusConnection::sessionBus());
     }
     void authorize(LocalNotificationService& service) {
         bool granted = false;
@@ -74,11 +57,11 @@ struct Fixture {
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
-    // The clock and the zone the service reads; they stand still unless a test moves them.
-    std::shared_ptr<QDateTime> now;
-    std::shared_ptr<QTimeZone> zone;
+    // The moment and the zone the service reads; they stand still unless a test moves them.
+    std::shared_ptr<test::FixedClock> clock;
+    // What the services made here read: `clock`, unless a test gives them another.
+    std::shared_ptr<Clock> serviceClock;
     QTemporaryDir directory;
-    LocalNotificationSeams seams;
     FakeNotificationServer server;
 };
 
@@ -194,7 +177,8 @@ private Q_SLOTS:
     // asked to look.
     void theTimerDeliversAtTheMoment() {
         Fixture f{QDateTime()};
-        f.seams.now = clockFrom(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 800), shanghai));
+        f.serviceClock = std::make_shared<test::RunningClock>(
+            QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 800), shanghai), shanghai);
         QVERIFY(f.server.start());
         auto service = f.makeService();
         f.authorize(*service);
@@ -412,9 +396,7 @@ private Q_SLOTS:
         birthday.remind = anniversary.remind = true;
         fixture.store(DayDocument{1, {birthday, anniversary}});
         Fixture f{QDateTime()};
-        f.seams.now = [clock = fixture.clock] {
-            return clock->now();
-        };
+        f.serviceClock = fixture.clock;
         QVERIFY(f.server.start());
         const auto planned = [&] {
             std::shared_ptr<LocalNotificationService> service = f.makeService();
@@ -559,7 +541,7 @@ private Q_SLOTS:
         FakeNotificationServer::settle();
         QVERIFY(f.server.shown().isEmpty());
 
-        *f.zone = shanghai;
+        f.clock->zone = shanghai;
         service->replan();
         QTRY_COMPARE(bodies(f.server.shown()), QStringList{"提醒 A"});
     }

@@ -1,5 +1,6 @@
 #include "state/notifications/LocalNotificationService.h"
 #include "support/FakeNotificationServer.h"
+#include "support/TestServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,15 +29,9 @@ NotificationRequest reminder(const QString& id, const QString& title = QStringLi
             false};
 }
 
-LocalNotificationSeams fixedSeams() {
-    LocalNotificationSeams seams;
-    seams.now = [] {
-        return QDateTime(QDate(2025, 5, 1), QTime(12, 0), shanghai);
-    };
-    seams.timeZone = [] {
-        return shanghai;
-    };
-    return seams;
+std::shared_ptr<Clock> fixedClock() {
+    return std::make_shared<test::FixedClock>(QDateTime(QDate(2025, 5, 1), QTime(12, 0), shanghai),
+                                              shanghai);
 }
 
 // Waits for one answer of the service; fails the test when none comes.
@@ -94,7 +89,8 @@ private:
 
     std::unique_ptr<LocalNotificationService> makeService(const QString& directory = {}) {
         return std::make_unique<LocalNotificationService>(
-            directory.isEmpty() ? m_directory.path() : directory, fixedSeams());
+            directory.isEmpty() ? m_directory.path() : directory, fixedClock(),
+            QDBusConnection::sessionBus());
     }
     QString filePath() const { return QDir(m_directory.path()).filePath("notifications.json"); }
 

@@ -30,18 +30,12 @@ struct Run {
     explicit Run(const QDateTime& localNow, const QByteArray& zone = "Asia/Shanghai")
         : fixture(localNow, zone) {
         stateDirectory = QDir(fixture.temporary.path()).filePath(QStringLiteral("state"));
-        seams.now = [clock = fixture.clock] {
-            return clock->now();
-        };
-        const QTimeZone timeZone = fixture.timeZone;
-        seams.timeZone = [timeZone] {
-            return timeZone;
-        };
     }
 
     // The service as a fresh start of the application makes it, notifications granted.
     void startService() {
-        service = std::make_shared<LocalNotificationService>(stateDirectory, seams);
+        service = std::make_shared<LocalNotificationService>(stateDirectory, fixture.clock,
+                                                             QDBusConnection::sessionBus());
         bool granted = false;
         service->requestAuthorization(
             alertOption | soundOption,
@@ -90,7 +84,6 @@ struct Run {
 
     StateFixture fixture;
     QString stateDirectory;
-    LocalNotificationSeams seams;
     FakeNotificationServer server;
     std::shared_ptr<LocalNotificationService> service;
     std::unique_ptr<AppState> state;

@@ -105,14 +105,15 @@ private Q_SLOTS:
         const QDateTime now = systemClock()->now();
         QVERIFY(now >= before);
         QVERIFY(now <= QDateTime::currentDateTimeUtc());
+        QCOMPARE(systemClock()->calendar(), Calendar::current());
     }
 
     void realServicesAreComplete() {
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("state"))));
         const AppServices services = AppServices::real();
-        QVERIFY(services.clock && services.calendar && services.environment &&
-                services.preferences && services.notificationCenter);
+        QVERIFY(services.clock && services.environment && services.preferences &&
+                services.notificationCenter);
         QCOMPARE(services.defaultDataDirectory,
                  m_home.filePath(QStringLiteral("data/") + QStringLiteral(KELMO_APP_ID)));
         QCOMPARE(defaultStateDirectory(),

@@ -9,6 +9,7 @@
 #include <QDBusError>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QTimeZone>
 #include <algorithm>
 
 namespace kelmo {
@@ -31,13 +32,16 @@ qint64 retryDelayMs(int failures) {
 
 } // namespace
 
-std::shared_ptr<NotificationCenter> makeLocalNotificationService(const QString& stateDirectory) {
-    return std::make_shared<LocalNotificationService>(stateDirectory);
+std::shared_ptr<NotificationCenter> makeLocalNotificationService(const QString& stateDirectory,
+                                                                 std::shared_ptr<Clock> clock) {
+    return std::make_shared<LocalNotificationService>(stateDirectory, std::move(clock),
+                                                      QDBusConnection::sessionBus());
 }
 
 LocalNotificationService::LocalNotificationService(const QString& stateDirectory,
-                                                   LocalNotificationSeams seams, QObject* parent)
-    : QObject(parent), m_file(stateDirectory), m_seams(std::move(seams)) {
+                                                   std::shared_ptr<Clock> clock,
+                                                   QDBusConnection bus, QObject* parent)
+    : QObject(parent), m_file(stateDirectory), m_clock(std::move(clock)), m_bus(std::move(bus)) {
     auto loaded = m_file.load();
     m_setAsidePath = loaded.setAsidePath;
     m_problem = loaded.problem;
@@ -45,7 +49,7 @@ LocalNotificationService::LocalNotificationService(const QString& stateDirectory
     m_pending = loaded.record.pending;
     m_carried = loaded.record.delivering;
 
-    m_shown = new ShownNotifications(m_seams.bus, loaded.record.shown, this);
+    m_shown = new ShownNotifications(m_bus, loaded.record.shown, this);
     connect(m_shown, &ShownNotifications::changed, this, &LocalNotificationService::markDirty);
     connect(m_shown, &ShownNotifications::opened, this, [this](const NotificationRequest& request) {
         if (m_responseHandler)
@@ -57,7 +61,7 @@ LocalNotificationService::LocalNotificationService(const QString& stateDirectory
     connect(&m_timer, &QTimer::timeout, this, &LocalNotificationService::check);
 
     // A server that comes (back) onto the bus gets what is waiting at once.
-    auto* watcher = new QDBusServiceWatcher(DesktopNotifications::serviceName, m_seams.bus,
+    auto* watcher = new QDBusServiceWatcher(DesktopNotifications::serviceName, m_bus,
                                             QDBusServiceWatcher::WatchForRegistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
             &LocalNotificationService::retryNow);
@@ -83,12 +87,12 @@ void LocalNotificationService::getNotificationSettings(
 
 void LocalNotificationService::requestAuthorization(
     int, std::function<void(bool, std::optional<QString>)> answer) {
-    if (!m_seams.bus.isConnected()) {
+    if (!m_bus.isConnected()) {
         post([answer = std::move(answer)] { answer(false, noBusFailure); });
         return;
     }
     auto* watcher =
-        new QDBusPendingCallWatcher(DesktopNotifications::probe(m_seams.bus, probeTimeoutMs), this);
+        new QDBusPendingCallWatcher(DesktopNotifications::probe(m_bus, probeTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, answer = std::move(answer)](QDBusPendingCallWatcher* call) {
                 call->deleteLater();
@@ -173,8 +177,8 @@ QList<NotificationRequest> LocalNotificationService::undeliveredRequests() const
 }
 
 void LocalNotificationService::check() {
-    const QDateTime now = m_seams.now();
-    const QTimeZone zone = m_seams.timeZone();
+    const QDateTime now = m_clock->now();
+    const QTimeZone zone = m_clock->calendar().timeZone();
     QList<NotificationRequest> due = std::exchange(m_carried, {});
     m_pending.removeIf([&](const NotificationRequest& request) {
         const auto moment = triggerMoment(request.trigger, zone);
@@ -226,9 +230,10 @@ void LocalNotificationService::enqueueSummary(const QList<NotificationRequest>& 
 void LocalNotificationService::send(Delivery& delivery) {
     delivery.inFlight = true;
     if (delivery.summary)
-        delivery.request = CatchUp::summary(delivery.covers, m_seams.now(), m_seams.timeZone());
-    auto* watcher = new QDBusPendingCallWatcher(
-        DesktopNotifications::show(m_seams.bus, delivery.request), this);
+        delivery.request =
+            CatchUp::summary(delivery.covers, m_clock->now(), m_clock->calendar().timeZone());
+    auto* watcher =
+        new QDBusPendingCallWatcher(DesktopNotifications::show(m_bus, delivery.request), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, serial = delivery.serial,
              request = delivery.request](QDBusPendingCallWatcher* call) {
@@ -264,8 +269,8 @@ void LocalNotificationService::retryNow() {
 }
 
 void LocalNotificationService::arm() {
-    const QDateTime now = m_seams.now();
-    const QTimeZone zone = m_seams.timeZone();
+    const QDateTime now = m_clock->now();
+    const QTimeZone zone = m_clock->calendar().timeZone();
     std::optional<QDateTime> next;
     const auto consider = [&](const QDateTime& moment) {
         if (!next || moment < *next)

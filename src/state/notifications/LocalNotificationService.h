@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/Clock.h"
 #include "state/NotificationCenter.h"
 #include "state/notifications/NotificationFile.h"
 #include "state/notifications/NotificationRecord.h"
@@ -9,7 +10,6 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
-#include <QTimeZone>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -22,19 +22,8 @@ class ShownNotifications;
 // The application's own notification service: pending requests and the authorisation status
 // persist in a file in `stateDirectory`; each request is delivered once at its moment through
 // the desktop's notification server (org.freedesktop.Notifications on the session bus).
-std::shared_ptr<NotificationCenter> makeLocalNotificationService(const QString& stateDirectory);
-
-// What the service reads from outside; tests replace the clock and the zone.
-struct LocalNotificationSeams {
-    std::function<QDateTime()> now = [] {
-        return QDateTime::currentDateTimeUtc();
-    };
-    // Read at every planning step, so that a change of the system zone moves the moments.
-    std::function<QTimeZone()> timeZone = [] {
-        return QTimeZone::systemTimeZone();
-    };
-    QDBusConnection bus = QDBusConnection::sessionBus();
-};
+std::shared_ptr<NotificationCenter> makeLocalNotificationService(const QString& stateDirectory,
+                                                                 std::shared_ptr<Clock> clock);
 
 // Lives on the thread that creates it (the UI thread); every answer is queued to that thread's
 // event loop, never given inside the call. Requests whose moment passed while no instance ran
@@ -44,8 +33,10 @@ class LocalNotificationService final : public QObject, public NotificationCenter
     Q_OBJECT
 
 public:
-    explicit LocalNotificationService(const QString& stateDirectory,
-                                      LocalNotificationSeams seams = {}, QObject* parent = nullptr);
+    // Moments are read on `clock`, in its calendar's zone at every planning step, so that a
+    // change of the system zone moves them; the desktop is reached on `bus`.
+    LocalNotificationService(const QString& stateDirectory, std::shared_ptr<Clock> clock,
+                             QDBusConnection bus, QObject* parent = nullptr);
     ~LocalNotificationService() override;
 
     void getNotificationSettings(std::function<void(AuthorizationStatus)> answer) override;
@@ -108,7 +99,8 @@ private:
     template <typename Answer> void post(Answer answer);
 
     NotificationFile m_file;
-    LocalNotificationSeams m_seams;
+    std::shared_ptr<Clock> m_clock;
+    QDBusConnection m_bus;
     AuthorizationStatus m_authorization = AuthorizationStatus::notDetermined;
     QList<NotificationRequest> m_pending;
     QList<Delivery> m_deliveries;

@@ -22,17 +22,13 @@ QDateTime inZone(const QDateTime& local, const QTimeZone& zone) {
 StateFixture::StateFixture(const QDateTime& localNow, const QByteArray& zone)
     : dataDirectory(QDir(temporary.path()).filePath(QStringLiteral("data"))), timeZone(zone),
       clock(std::make_shared<FixedClock>(
-          inZone(localNow.isValid() ? localNow : defaultLocalNow(), timeZone))) {
+          inZone(localNow.isValid() ? localNow : defaultLocalNow(), timeZone), timeZone)) {
     environment->variables.insert(QStringLiteral("KELMO_DATA_DIR"), dataDirectory);
 }
 
 AppServices StateFixture::services() const {
     AppServices services;
     services.clock = clock;
-    const QTimeZone zone = timeZone;
-    services.calendar = [zone] {
-        return Calendar(zone);
-    };
     services.environment = environment;
     services.preferences = preferences;
     services.notificationCenter = center;

@@ -5,6 +5,7 @@
 #include "support/RecordingNotificationCenter.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -14,9 +15,24 @@ namespace kelmo::test {
 
 class FixedClock final : public Clock {
 public:
-    explicit FixedClock(QDateTime now) : moment(std::move(now)) {}
+    FixedClock(QDateTime now, QTimeZone zone) : moment(std::move(now)), zone(std::move(zone)) {}
     QDateTime now() const override { return moment; }
+    Calendar calendar() const override { return Calendar(zone); }
     QDateTime moment;
+    QTimeZone zone;
+};
+
+// The real clock moved so that it reads `start` when made; it runs on from there.
+class RunningClock final : public Clock {
+public:
+    RunningClock(QDateTime start, QTimeZone zone) : start(std::move(start)), zone(std::move(zone)) {
+        elapsed.start();
+    }
+    QDateTime now() const override { return start.addMSecs(elapsed.elapsed()); }
+    Calendar calendar() const override { return Calendar(zone); }
+    QDateTime start;
+    QTimeZone zone;
+    QElapsedTimer elapsed;
 };
 
 class MapEnvironment final : public Environment {
