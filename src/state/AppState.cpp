@@ -13,9 +13,9 @@
 namespace kelmo {
 
 namespace {
-const QString kAppearanceKey = QStringLiteral("appearance");
+const QString appearanceKey = QStringLiteral("appearance");
 // "on" or "off"; anything else, or nothing, shows the lunar calendar.
-const QString kLunarCalendarKey = QStringLiteral("lunarCalendar");
+const QString lunarCalendarKey = QStringLiteral("lunarCalendar");
 } // namespace
 
 AppState::AppState(AppServices services, QObject* parent)
@@ -24,9 +24,9 @@ AppState::AppState(AppServices services, QObject* parent)
     const Day today = currentDay();
     m_selectedDay = today;
     m_month = Day(today.year, today.month, 1);
-    m_appearance = appearanceChoiceOf(m_services.preferences->string(kAppearanceKey));
+    m_appearance = appearanceChoiceOf(m_services.preferences->string(appearanceKey));
     m_showsLunarCalendar =
-        m_services.preferences->string(kLunarCalendarKey) != QStringLiteral("off");
+        m_services.preferences->string(lunarCalendarKey) != QStringLiteral("off");
 
     m_directory = resolveDataDirectory(*m_services.environment, m_services.defaultDataDirectory);
 
@@ -182,14 +182,14 @@ void AppState::setNotificationsEnabled(bool enabled) {
 void AppState::setAppearance(AppearanceChoice appearance) {
     announce();
     m_appearance = appearance;
-    m_services.preferences->setString(kAppearanceKey, storedText(appearance));
+    m_services.preferences->setString(appearanceKey, storedText(appearance));
     Q_EMIT appearanceChosen(appearance);
 }
 
 void AppState::setShowsLunarCalendar(bool shows) {
     announce();
     m_showsLunarCalendar = shows;
-    m_services.preferences->setString(kLunarCalendarKey,
+    m_services.preferences->setString(lunarCalendarKey,
                                       shows ? QStringLiteral("on") : QStringLiteral("off"));
 }
 

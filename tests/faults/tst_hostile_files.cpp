@@ -31,11 +31,11 @@ using testing::readFile;
 
 namespace {
 
-const QString kFuzzDir = QStringLiteral(KELMO_SOURCE_DIR "/fuzz");
+const QString fuzzDir = QStringLiteral(KELMO_SOURCE_DIR "/fuzz");
 
 void addFileRows(const QString& target) {
     for (const char* folder : {"corpus", "regressions"}) {
-        QDirIterator files(kFuzzDir + QLatin1Char('/') + QLatin1String(folder) + QLatin1Char('/') +
+        QDirIterator files(fuzzDir + QLatin1Char('/') + QLatin1String(folder) + QLatin1Char('/') +
                                target,
                            QDir::Files);
         while (files.hasNext()) {
@@ -214,14 +214,13 @@ private Q_SLOTS:
         QTest::newRow("nested arrays, 100 000 deep") << repeated("[", 100000);
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("year 2^50 in a trigger")
-            << readFile(kFuzzDir + QStringLiteral("/corpus/notification_file/missed.json"))
+            << readFile(fuzzDir + QStringLiteral("/corpus/notification_file/missed.json"))
                    .replace("\"year\" : 2025", "\"year\" : 1125899906842624");
-        QTest::newRow("hour 24") << readFile(
-                                        kFuzzDir +
-                                        QStringLiteral("/corpus/notification_file/missed.json"))
+        QTest::newRow("hour 24") << readFile(fuzzDir + QStringLiteral(
+                                                           "/corpus/notification_file/missed.json"))
                                         .replace("\"hour\" : 9", "\"hour\" : 24");
         QTest::newRow("user info nested 10 000 deep")
-            << readFile(kFuzzDir + QStringLiteral("/corpus/notification_file/missed.json"))
+            << readFile(fuzzDir + QStringLiteral("/corpus/notification_file/missed.json"))
                    .replace("\"userInfo\" : {", "\"userInfo\" : {\"x\":" + repeated("[", 10000) +
                                                     repeated("]", 10000) + ",");
     }

@@ -12,7 +12,7 @@ using namespace kelmo;
 using namespace kelmo::test;
 
 namespace {
-const QString kLoadFailed =
+const QString loadFailed =
     QStringLiteral("本地数据未能读取，原文件已保留。请先检查数据目录，暂不写入新内容。\n");
 
 DayDocument oneTaskDocument(const QString& title = QStringLiteral("买牛奶")) {
@@ -149,8 +149,8 @@ private Q_SLOTS:
         QVERIFY(!state.repository());
         QVERIFY(state.items().isEmpty());
         QVERIFY(state.error());
-        QVERIFY2(state.error()->startsWith(kLoadFailed), qPrintable(*state.error()));
-        const QString description = state.error()->mid(kLoadFailed.size());
+        QVERIFY2(state.error()->startsWith(loadFailed), qPrintable(*state.error()));
+        const QString description = state.error()->mid(loadFailed.size());
         if (reason.isEmpty())
             QVERIFY(!description.isEmpty());
         else
@@ -164,8 +164,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(fixture.dataFile()));
         AppState state(fixture.services());
         QVERIFY(!state.canWrite());
-        QVERIFY(state.error() && state.error()->startsWith(kLoadFailed));
-        QVERIFY(state.error()->size() > kLoadFailed.size());
+        QVERIFY(state.error() && state.error()->startsWith(loadFailed));
+        QVERIFY(state.error()->size() > loadFailed.size());
         QVERIFY(QFileInfo(fixture.dataFile()).isDir());
     }
 
@@ -216,7 +216,7 @@ private Q_SLOTS:
             gate.open();
         }
         QTRY_VERIFY(state.error());
-        QVERIFY(state.error()->startsWith(kLoadFailed));
+        QVERIFY(state.error()->startsWith(loadFailed));
         QVERIFY(!state.canWrite());
         expectNothingWritten(state, fixture, bytes);
     }

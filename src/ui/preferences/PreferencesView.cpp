@@ -24,12 +24,12 @@
 namespace kelmo::ui {
 
 namespace {
-constexpr int kWidth = 390;
-constexpr int kRowHeight = 44;
+constexpr int viewWidth = 390;
+constexpr int rowHeight = 44;
 // The form of the four original rows, and one row more for the 农历.
-constexpr int kHeight = 230 + kRowHeight;
-constexpr int kPadding = 12;
-constexpr int kFooterRowHeight = 36;
+constexpr int viewHeight = 230 + rowHeight;
+constexpr int pagePadding = 12;
+constexpr int footerRowHeight = 36;
 
 QLabel* rowLabel(const QString& text) {
     auto* label = new QLabel(text);
@@ -57,11 +57,11 @@ void setInk(QWidget* widget, const QColor& color) {
 
 PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(viewWidth, viewHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
     column->setSpacing(0);
     auto* group = new FormGroup(this);
     column->addWidget(group);
@@ -82,7 +82,7 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     });
     QLabel* appearanceLabel = rowLabel(QStringLiteral("外观"));
     appearanceLabel->setBuddy(m_appearance);
-    group->addRow(appearanceLabel, m_appearance, kRowHeight);
+    group->addRow(appearanceLabel, m_appearance, rowHeight);
 
     auto* status = new QWidget;
     auto* statusLine = new QHBoxLayout(status);
@@ -96,7 +96,7 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
             [this] { m_state.requestNotifications(); });
     statusLine->addWidget(m_notificationsOn);
     statusLine->addWidget(m_enableNotifications);
-    group->addRow(rowLabel(QStringLiteral("系统通知")), status, kRowHeight);
+    group->addRow(rowLabel(QStringLiteral("系统通知")), status, rowHeight);
 
     // Reminders reach the user only while the application runs; once they are on, it offers to
     // start at login without a window.
@@ -111,24 +111,24 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
             [this](bool on) { m_state.setStartsAtLogin(on); });
     QLabel* startAtLoginLabel = rowLabel(QStringLiteral("登录后在后台运行"));
     startAtLoginLabel->setToolTip(why);
-    m_startAtLoginRow = group->addRow(startAtLoginLabel, m_startAtLogin, kRowHeight);
+    m_startAtLoginRow = group->addRow(startAtLoginLabel, m_startAtLogin, rowHeight);
 
     m_lunarCalendar = new ToggleSwitch(QStringLiteral("显示农历"));
     m_lunarCalendar->setObjectName(QStringLiteral("lunarCalendarSwitch"));
     connect(m_lunarCalendar, &QAbstractButton::toggled, this,
             [this](bool on) { m_state.setShowsLunarCalendar(on); });
-    group->addRow(rowLabel(QStringLiteral("农历")), m_lunarCalendar, kRowHeight);
+    group->addRow(rowLabel(QStringLiteral("农历")), m_lunarCalendar, rowHeight);
 
     // Opening the folder writes nothing, so it stays available in a read-only run.
     m_openDirectory = rowButton(QStringLiteral("打开本地目录"));
     m_openDirectory->setObjectName(QStringLiteral("openDirectory"));
     connect(m_openDirectory, &QPushButton::clicked, this, &PreferencesView::openDirectory);
-    group->addRow(rowLabel(QStringLiteral("数据")), m_openDirectory, kRowHeight);
+    group->addRow(rowLabel(QStringLiteral("数据")), m_openDirectory, rowHeight);
 
     m_footer = new QLabel(QStringLiteral("栖页 1.0.0 · 数据仅保存在这台电脑"));
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setFont(Type::system(11));
-    group->addRow(m_footer, nullptr, kFooterRowHeight);
+    group->addRow(m_footer, nullptr, footerRowHeight);
 
     m_observer = new StateObserver(
         state, [this] { refresh(); }, this);
@@ -153,7 +153,7 @@ void PreferencesView::refresh() {
         m_startAtLogin->setChecked(m_state.startsAtLogin());
     }
     m_startAtLoginRow->setVisible(enabled);
-    setFixedSize(kWidth, kHeight + (enabled ? kRowHeight : 0));
+    setFixedSize(viewWidth, viewHeight + (enabled ? rowHeight : 0));
 }
 
 void PreferencesView::openDirectory() {
