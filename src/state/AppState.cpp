@@ -91,7 +91,9 @@ void AppState::open(DocumentPreload::Result loaded) {
         setError(StateMessages::withReason(StateMessages::loadFailed(), reason));
         writer = DocumentWriter::unreadable(m_directory, reason);
     }
-    m_store = std::make_unique<DocumentStore>(m_directory, std::move(*writer));
+    // Also a child of the state, so that its watch can be found from the state (tests wait for
+    // it); the state still ends it first, see the destructor.
+    m_store = std::make_unique<DocumentStore>(m_directory, std::move(*writer), this);
     connect(m_store.get(), &DocumentStore::news, this, &AppState::takeNews);
 
     // The preferences and the reminder record come second: one message at a time, and an

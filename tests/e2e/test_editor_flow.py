@@ -122,7 +122,8 @@ def test_birthday_with_reminder_is_pending_once_notifications_are_on(kelmo):
     # current text), opened with the pointer, two entries down.
     ahead = h.find(sheet, "combo box", "当天")
     h.mouse_click(ahead)
-    time.sleep(0.5)  # nothing observable tells that the pop-up is up
+    # The pop-up's list shows only while it is up.
+    h.wait_for(lambda: h.find_all(ahead, "list"), what="the pop-up of 提醒时间 to open")
     h.key("Down", "Down", "Return")
     h.wait_for(lambda: h.find_all(sheet, "combo box", "提前 3 天"), what="提前 3 天 chosen")
     permission = h.find(sheet, "push button", "开启系统通知")

@@ -5,6 +5,7 @@
 // changes and quits at once, to show that quitting waits for the write.
 #include "state/AppState.h"
 #include "state/StateMessages.h"
+#include "state/store/DataFolderWatcher.h"
 #include "storage/DocumentCodec.h"
 #include "support/ItemFactory.h"
 #include "support/ItemVariants.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -399,8 +401,12 @@ private Q_SLOTS:
         state.remove(state.items().at(1));
         const DayDocument shown = state.document();
 
-        // Long enough for the watch to report the writes and for the file to be looked at.
-        QTest::qWait(600);
+        // The writes are on disk; the watch reports them once they are over, and the file is
+        // looked at then.
+        state.waitForWrites();
+        QSignalSpy reported(state.findChild<DataFolderWatcher*>(), &DataFolderWatcher::changed);
+        QVERIFY(reported.isValid());
+        QTRY_VERIFY(!reported.isEmpty());
         state.waitForWrites();
         QCOMPARE(state.document(), shown);
         QCOMPARE(state.document(), onDisk(fixture.dataDirectory));

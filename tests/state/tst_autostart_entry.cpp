@@ -19,14 +19,16 @@ using testing::modeOf;
 namespace {
 
 // A program at `path` that writes the path it was started as and its arguments, one a line,
-// to the file named by $KELMO_TEST_OUT.
+// to the file named by $KELMO_TEST_OUT. The file appears whole (written beside it, then
+// renamed), so that its presence tells that the program is done.
 bool makeRecordingProgram(const QString& path) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$KELMO_TEST_OUT\"\n");
+    file.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$KELMO_TEST_OUT.part\" &&\n"
+               "mv \"$KELMO_TEST_OUT.part\" \"$KELMO_TEST_OUT\"\n");
     file.close();
     return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                QFileDevice::ExeOwner);
@@ -65,10 +67,7 @@ QStringList launched(const QString& entry, const QString& record) {
         return {QStringLiteral("the launcher failed: ") + QString::number(launcher.exitCode()) +
                 QLatin1Char(' ') + QString::fromUtf8(launcher.readAll())};
     QFile file(record);
-    QDeadlineTimer deadline(10'000);
-    while (!file.exists() && !deadline.hasExpired())
-        QTest::qWait(20);
-    QTest::qWait(50); // the program writes its lines in one go right after it starts
+    (void)QTest::qWaitFor([&] { return file.exists(); }, 10'000);
     if (!file.open(QIODevice::ReadOnly))
         return {QStringLiteral("the program did not start")};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -109,7 +109,7 @@ private Q_SLOTS:
         auto service = makeService();
         QCOMPARE(settings(*service), AuthorizationStatus::notDetermined);
         QVERIFY(service->pendingRequests().isEmpty());
-        QTest::qWait(50);
+        FakeNotificationServer::settle();
         QVERIFY(!QFile::exists(filePath()));
     }
 
@@ -139,18 +139,21 @@ private Q_SLOTS:
     }
 
     void permissionFailsWhenTheServerDoesNotAnswer() {
+        using namespace std::chrono_literals;
         m_server.setSilent(true);
-        auto service = makeService();
+        // Less patience than the real service has, so that the test need not wait it out.
+        LocalNotificationService service(m_directory.path(), fixedClock(),
+                                         QDBusConnection::sessionBus(), 100ms);
         std::optional<std::pair<bool, std::optional<QString>>> answer;
-        service->requestAuthorization(6, [&](bool granted, std::optional<QString> failure) {
+        service.requestAuthorization(6, [&](bool granted, std::optional<QString> failure) {
             answer.emplace(granted, failure);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 4 * LocalNotificationService::probeTimeoutMs);
+        QTRY_VERIFY(answer.has_value());
         m_server.setSilent(false);
         QCOMPARE(*answer,
                  std::pair(false,
                            std::optional(QStringLiteral("桌面通知服务没有响应，无法开启通知。"))));
-        QCOMPARE(settings(*service), AuthorizationStatus::notDetermined);
+        QCOMPARE(settings(service), AuthorizationStatus::notDetermined);
     }
 
     void aServerGoneLaterDoesNotTakeBackThePermission() {

@@ -40,8 +40,11 @@ std::shared_ptr<NotificationCenter> makeLocalNotificationService(const QString& 
 
 LocalNotificationService::LocalNotificationService(const QString& stateDirectory,
                                                    std::shared_ptr<Clock> clock,
-                                                   QDBusConnection bus, QObject* parent)
-    : QObject(parent), m_file(stateDirectory), m_clock(std::move(clock)), m_bus(std::move(bus)) {
+                                                   QDBusConnection bus,
+                                                   std::chrono::milliseconds probeTimeout,
+                                                   QObject* parent)
+    : QObject(parent), m_file(stateDirectory), m_clock(std::move(clock)), m_bus(std::move(bus)),
+      m_probeTimeout(probeTimeout) {
     auto loaded = m_file.load();
     m_setAsidePath = loaded.setAsidePath;
     m_problem = loaded.problem;
@@ -91,8 +94,8 @@ void LocalNotificationService::requestAuthorization(
         post([answer = std::move(answer)] { answer(false, noBusFailure); });
         return;
     }
-    auto* watcher =
-        new QDBusPendingCallWatcher(DesktopNotifications::probe(m_bus, probeTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(
+        DesktopNotifications::probe(m_bus, int(m_probeTimeout.count())), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, answer = std::move(answer)](QDBusPendingCallWatcher* call) {
                 call->deleteLater();

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,10 +34,16 @@ class LocalNotificationService final : public QObject, public NotificationCenter
     Q_OBJECT
 
 public:
+    // How long the server may take to answer a permission request, unless told otherwise.
+    static constexpr std::chrono::milliseconds defaultProbeTimeout{4'000};
+
     // Moments are read on `clock`, in its calendar's zone at every planning step, so that a
-    // change of the system zone moves them; the desktop is reached on `bus`.
+    // change of the system zone moves them; the desktop is reached on `bus`, and a server that
+    // stays silent for `probeTimeout` is taken for none when asked for permission.
     LocalNotificationService(const QString& stateDirectory, std::shared_ptr<Clock> clock,
-                             QDBusConnection bus, QObject* parent = nullptr);
+                             QDBusConnection bus,
+                             std::chrono::milliseconds probeTimeout = defaultProbeTimeout,
+                             QObject* parent = nullptr);
     ~LocalNotificationService() override;
 
     void getNotificationSettings(std::function<void(AuthorizationStatus)> answer) override;
@@ -66,8 +73,6 @@ public:
     // once a minute anyway, this is for a known change (resume, a new zone).
     void replan() { check(); }
 
-    // How long the server may take to answer a permission request.
-    static constexpr int probeTimeoutMs = 4'000;
     // The timer is never armed further ahead, so that a suspended machine or a changed clock or
     // zone delays a delivery by at most this much.
     static constexpr int longestWaitMs = 60'000;
@@ -101,6 +106,7 @@ private:
     NotificationFile m_file;
     std::shared_ptr<Clock> m_clock;
     QDBusConnection m_bus;
+    std::chrono::milliseconds m_probeTimeout;
     AuthorizationStatus m_authorization = AuthorizationStatus::notDetermined;
     QList<NotificationRequest> m_pending;
     QList<Delivery> m_deliveries;
