@@ -101,9 +101,17 @@ void BM_ImportAndStore(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportAndStore)->Apply(runs);
 
-void BM_ExportWithLunarShare(benchmark::State& state) {
+// Lunar birthdays only, each written as twenty single events: the heaviest items to move.
+DayDocument lunarBirthdays(int count) {
+    return bench::birthdays(count, CalendarSystem::chinese);
+}
+
+// Export of collections with items kept by the lunar calendar, which are written as many
+// events each: a family calendar's share of them, and nothing but them. The counter is the
+// size of the file.
+void BM_ExportLunar(benchmark::State& state, DayDocument (*collection)(int)) {
     QTemporaryDir folder;
-    const DayDocument document = withLunarShare(int(state.range(0)));
+    const DayDocument document = collection(int(state.range(0)));
     const QString path = folder.filePath(QStringLiteral("栖页.ics"));
     qsizetype size = 0;
     for (auto _ : state) {
@@ -114,7 +122,8 @@ void BM_ExportWithLunarShare(benchmark::State& state) {
     }
     state.counters["MB"] = double(size) / (1 << 20);
 }
-BENCHMARK(BM_ExportWithLunarShare)->Apply(runs);
+BENCHMARK_CAPTURE(BM_ExportLunar, share, withLunarShare)->Apply(runs);
+BENCHMARK_CAPTURE(BM_ExportLunar, birthdays, lunarBirthdays)->Apply(runs);
 
 void BM_ImportPreviewWithLunarShare(benchmark::State& state) {
     QTemporaryDir folder;
@@ -132,26 +141,9 @@ void BM_ImportPreviewWithLunarShare(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportPreviewWithLunarShare)->Apply(runs);
 
-// Lunar birthdays, each written as twenty single events: the heaviest items to move. The
-// counter is the size of the file.
-void BM_ExportLunar(benchmark::State& state) {
-    QTemporaryDir folder;
-    const DayDocument document = bench::birthdays(int(state.range(0)), CalendarSystem::chinese);
-    const QString path = folder.filePath(QStringLiteral("栖页.ics"));
-    qsizetype size = 0;
-    for (auto _ : state) {
-        const QByteArray text = CalendarExport::encode(document.items, today);
-        size = text.size();
-        if (!CalendarFile::write(path, text))
-            state.SkipWithError("write failed");
-    }
-    state.counters["MB"] = double(size) / (1 << 20);
-}
-BENCHMARK(BM_ExportLunar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Apply(repeated);
-
 void BM_ImportLunar(benchmark::State& state) {
     QTemporaryDir folder;
-    const DayDocument stored = bench::birthdays(int(state.range(0)), CalendarSystem::chinese);
+    const DayDocument stored = lunarBirthdays(int(state.range(0)));
     const QString path = folder.filePath(QStringLiteral("家庭.ics"));
     if (!CalendarFile::write(path, CalendarExport::encode(stored.items, today)))
         state.SkipWithError("write failed");
