@@ -73,7 +73,7 @@ void reserveForTheRest(const JsonReader& reader, qsizetype itemsStart, QList<Day
     list.reserve(sampleItems + reader.remaining() / bytesPerItem + sampleItems);
 }
 
-void readItems(JsonReader& reader, Items& items) {
+void readItems(JsonReader& reader, Items& items, ItemSplit split) {
     items = Items{};
     const JsonReader::Type type = reader.peek();
     if (type == JsonReader::Type::null) {
@@ -87,6 +87,10 @@ void readItems(JsonReader& reader, Items& items) {
     }
     items.present = true;
     reader.enterArray();
+    if (auto list = ItemsInParts::read(reader, split)) {
+        items.list = std::move(*list);
+        return;
+    }
     const qsizetype itemsStart = reader.offset();
     qsizetype position = 0;
     while (reader.nextElement()) {
@@ -125,6 +129,10 @@ QByteArray encode(const DayDocument& document) {
 }
 
 std::expected<DayDocument, QString> decode(QByteArrayView bytes) {
+    return decode(bytes, ItemSplit::forThisMachine());
+}
+
+std::expected<DayDocument, QString> decode(QByteArrayView bytes, ItemSplit split) {
     JsonReader reader(bytes);
     const auto syntaxError = [&reader] {
         return QStringLiteral("数据文件不是有效的 JSON：") + reader.error();
@@ -146,7 +154,7 @@ std::expected<DayDocument, QString> decode(QByteArrayView bytes) {
         if (name == "schema")
             readSchema(reader, schema);
         else if (name == "items")
-            readItems(reader, items);
+            readItems(reader, items, split);
         else
             reader.skipValue();
     }

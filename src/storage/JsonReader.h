@@ -78,6 +78,18 @@ public:
     // Bytes read so far and bytes left, for reserving room.
     qsizetype offset() const { return m_pos - m_begin; }
     qsizetype remaining() const { return m_end - m_pos; }
+    // The whole text, of which offset() counts the bytes read.
+    QByteArrayView text() const { return QByteArrayView(m_begin, m_end - m_begin); }
+
+    // Goes on at `offset` as if every element of the innermost open array before it had been
+    // read: the next nextElement() expects no comma. For reading the parts of one long array at
+    // once, each on its own copy of the reader; the caller must make sure that an element does
+    // begin there, which it knows once the part before has been read up to it.
+    void resumeAtElement(qsizetype offset) {
+        Q_ASSERT(!m_failed && m_depth > 0 && offset >= 0 && offset <= m_end - m_begin);
+        m_pos = m_begin + offset;
+        m_first[m_depth - 1] = true;
+    }
 
     bool failed() const { return m_failed; }
     // The first syntax error, ending with its byte offset.
