@@ -60,8 +60,8 @@ bool readPart(Part& part) {
 // Where the parts begin: the first at `from`, each other one at the "{" that ends `itemStart`
 // (a line break and an item's indentation), the first such place at or after an even share of
 // the text.
-std::vector<qsizetype> partStarts(std::string_view text, std::string_view itemStart,
-                                  qsizetype from, qsizetype firstItem, int parts) {
+std::vector<qsizetype> partStarts(std::string_view text, std::string_view itemStart, qsizetype from,
+                                  qsizetype firstItem, int parts) {
     std::vector<qsizetype> starts{from};
     const qsizetype length = qsizetype(text.size()) - firstItem;
     for (int k = 1; k < parts; ++k) {
