@@ -11,7 +11,6 @@ import os
 import re
 import shutil
 import subprocess
-import time
 
 import pytest
 
@@ -49,6 +48,14 @@ def _shot(name):
     art = os.environ.get("HARNESS_ARTIFACTS")
     if art:
         h.screenshot(os.path.join(art, name))
+
+
+def visible_windows(kelmo):
+    """The application's X windows that are on screen now."""
+    pid = kelmo.main.get_process_id()
+    found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True, timeout=30)
+    return set(found.stdout.split())
 
 
 # ---------------------------------------------------------------- the steps
@@ -208,13 +215,13 @@ def test_complete_then_delete_through_the_row(kelmo):
         "the task completed")
 
     kelmo.in_section("已完成")
+    windows_before = visible_windows(kelmo)
     h.click(h.find(kelmo.main, "push button", "周末买菜的更多操作"))
-    # Qt 6.4 does not expose an open pop-up menu over AT-SPI; walk it with the keyboard as a
-    # user would: Up from no selection lands on the last entry, "删除".
-    time.sleep(0.5)  # nothing observable tells that the pop-up is up
-    h.key("Up")
-    time.sleep(0.3)
-    h.key("Return")
+    # Qt 6.4 does not expose an open pop-up menu over AT-SPI, but the menu is a window of its
+    # own; once it shows, walk it with the keyboard as a user would: Up from no selection lands
+    # on the last entry, "删除".
+    h.wait_for(lambda: visible_windows(kelmo) - windows_before, what="the row's menu to open")
+    h.key("Up", "Return")
     confirmation = h.wait_for(lambda: kelmo.other_window_with("push button", "删除"),
                               what="the delete confirmation")
     h.find(confirmation, "label", "删除“周末买菜”？")

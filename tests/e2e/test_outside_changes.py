@@ -47,13 +47,20 @@ def toast(kelmo, text):
     """Waits for the feedback toast to say `text`."""
     return h.wait_for(lambda: h.find_all(kelmo.main, None, "提示",
                                          pred=lambda a: a.description == text),
-                      what=f"the toast saying {text}")
+                      what=f"the toast saying {text}")[0]
 
 
-def shot(name):
+def shot(name, toast_shown=None):
     art = os.environ.get("HARNESS_ARTIFACTS")
     if art:
-        time.sleep(0.4)  # the toast's slide-in
+        if toast_shown is not None:
+            # The toast slides in; the picture waits until it rests.
+            seen = []
+
+            def resting():
+                seen.append(toast_shown.queryComponent().getExtents(h.pyatspi.DESKTOP_COORDS))
+                return len(seen) > 1 and seen[-1] == seen[-2]
+            h.wait_for(resting, what="the toast to rest")
         h.screenshot(os.path.join(art, name))
 
 
@@ -63,8 +70,8 @@ def test_change_elsewhere_shows_and_is_said(kelmo):
     items.append(task("取快递"))
     write_elsewhere(kelmo.data_file, items)
 
-    toast(kelmo, "已载入在别处所做的更改")
-    shot("outside-change-loaded.png")
+    shown = toast(kelmo, "已载入在别处所做的更改")
+    shot("outside-change-loaded.png", shown)
     h.find(kelmo.main, "push button", "完成交房租和水电")
     h.find(kelmo.main, "push button", "完成取快递")
     assert not h.find_all(kelmo.main, "push button", "完成交房租")
@@ -99,8 +106,8 @@ def test_removed_file_keeps_the_list_until_the_next_change(kelmo):
     before = [i["title"] for i in kelmo.items()]
     kelmo.data_file.unlink()
 
-    toast(kelmo, "数据文件已在别处删除，下次更改时会重新创建")
-    shot("outside-removal.png")
+    shown = toast(kelmo, "数据文件已在别处删除，下次更改时会重新创建")
+    shot("outside-removal.png", shown)
     h.find(kelmo.main, "push button", "完成还书")
     time.sleep(1)  # nothing to wait for: the file must simply not come back on its own
     assert not kelmo.data_file.exists()
@@ -133,7 +140,7 @@ def test_file_that_no_longer_loads_is_left_alone_until_repaired(kelmo):
 
     temporary.write_bytes(good)
     os.replace(temporary, kelmo.data_file)
-    toast(kelmo, "数据文件已恢复，可以继续编辑")
-    shot("outside-readable-again.png")
+    shown = toast(kelmo, "数据文件已恢复，可以继续编辑")
+    shot("outside-readable-again.png", shown)
     h.wait_for(lambda: new_button.getState().contains(h.pyatspi.STATE_ENABLED),
                what="the new-item button enabled again")
