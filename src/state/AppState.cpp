@@ -128,7 +128,7 @@ void AppState::announce() {
 void AppState::setDocument(IndexedDocument document) {
     announce();
     m_document = std::move(document);
-    ++m_documentRevision;
+    m_itemChanges.restart(++m_documentRevision);
 }
 
 void AppState::setError(std::optional<QString> error) {

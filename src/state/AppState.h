@@ -6,6 +6,8 @@
 #include "state/AppSection.h"
 #include "state/AppServices.h"
 #include "state/AppearanceChoice.h"
+#include "state/ItemChangeLog.h"
+#include "state/SectionOrders.h"
 #include "state/store/IndexedDocument.h"
 #include "storage/DayDocument.h"
 #include "storage/LocalRepository.h"
@@ -76,6 +78,9 @@ public:
     // Goes up by one with every write of `document`, so that a view can tell in constant time
     // whether the items may differ from those it last showed. Not observable.
     quint64 documentRevision() const { return m_documentRevision; }
+    // What the latest revisions of `document` did to its items, for a view that keeps
+    // something per item. Not observable.
+    const ItemChangeLog& itemChanges() const { return m_itemChanges; }
 
     // Not observable.
     const QString& directory() const { return m_directory; }
@@ -160,6 +165,9 @@ private:
 
     IndexedDocument m_document;
     quint64 m_documentRevision = 0;
+    ItemChangeLog m_itemChanges;
+    // What the list sections show, kept between looks.
+    mutable SectionOrders m_sectionOrders;
     std::optional<QString> m_error;
     std::optional<QString> m_feedback;
     std::optional<DayItem> m_editing;

@@ -52,35 +52,21 @@ bool AppState::occurs(const DayItem& item, const Day& day) const {
 std::vector<qsizetype> AppState::visiblePositions() const {
     const ItemSearch search(m_query);
     const Calendar cal = calendar();
-
-    const auto inSection = [&](const DayItem& item) {
-        switch (m_section) {
-        case AppSection::calendar:
-            return occursOn(item, m_selectedDay, cal);
-        case AppSection::tasks:
-            return item.kind == ItemKind::task && !item.isCompleted();
-        case AppSection::anniversaries:
-            return item.kind == ItemKind::birthday || item.kind == ItemKind::anniversary;
-        case AppSection::completed:
-            return item.kind == ItemKind::task && item.isCompleted();
-        }
-        return false;
-    };
-
+    const Day today = Day::fromInstant(now(), cal);
     const QList<DayItem>& all = items();
+    if (m_section != AppSection::calendar)
+        return m_sectionOrders.positions(all, m_documentRevision, m_itemChanges, m_section, search,
+                                         today, cal);
+
     std::vector<qsizetype> passed;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const DayItem& item = all.at(i);
-        // The section test is the cheaper one: most items are left out before their texts are
+        // The day test is the cheaper one: most items are left out before their texts are
         // searched.
-        if (inSection(item) && search.matches(item))
+        if (occursOn(item, m_selectedDay, cal) && search.matches(item))
             passed.push_back(i);
     }
-
-    if (m_section == AppSection::completed)
-        return ItemOrder::orderByCompletionLatestFirst(all, std::move(passed));
-    return ItemOrder::orderByImportanceAndNextOccurrence(all, std::move(passed),
-                                                         Day::fromInstant(now(), cal), cal);
+    return ItemOrder::orderByImportanceAndNextOccurrence(all, std::move(passed), today, cal);
 }
 
 QList<DayItem> AppState::visibleItems() const {

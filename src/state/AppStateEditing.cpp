@@ -48,8 +48,7 @@ std::optional<DayItem> AppState::prepared(const DayItem& item) {
 
 qint64 AppState::submit(DocumentEdit edit) {
     announce();
-    m_document.apply(edit);
-    ++m_documentRevision;
+    m_itemChanges.record(++m_documentRevision, m_document.apply(edit));
     return m_store->submit(std::move(edit));
 }
 

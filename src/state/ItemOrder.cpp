@@ -37,45 +37,39 @@ bool comesFirst(const SortKey& a, const SortKey& b) {
 
 // The same order with the mark, the day and whether it is missing in one number, which sorts
 // several times faster: for every day whose fields fit their bits, which is every real date.
-struct PackedKey {
-    quint64 rank;
-    Timestamp createdAt;
-    qsizetype position;
-};
-
-bool packedFirst(const PackedKey& a, const PackedKey& b) {
-    if (a.rank != b.rank)
-        return a.rank < b.rank;
-    return a.createdAt < b.createdAt;
-}
-
-std::optional<PackedKey> packed(const SortKey& key) {
+std::optional<Key> packed(const SortKey& key) {
     const Day& day = key.occurrence;
     if (day.year < 0 || day.year >= (qint64(1) << 40) || day.month < 0 || day.month > 15 ||
         day.day < 0 || day.day > 31)
         return std::nullopt;
     const quint64 rank = (quint64(key.important ? 0 : 1) << 62) | (quint64(day.year) << 10) |
                          (quint64(day.month) << 6) | (quint64(day.day) << 1) | quint64(key.missing);
-    return PackedKey{rank, key.createdAt, key.position};
+    return Key{rank, key.createdAt, key.position};
 }
 
-struct CompletionKey {
-    Timestamp completedAt;
-    qsizetype position;
-};
-
-bool completedLater(const CompletionKey& a, const CompletionKey& b) {
-    return a.completedAt > b.completedAt;
+SortKey sortKey(const DayItem& item, qsizetype position, const Day& today,
+                const Calendar& calendar) {
+    const std::optional<Day> next = DayLogic::nextOccurrence(item, today, calendar);
+    return SortKey{item.important, next.value_or(lastDay), !next, item.createdAt, position};
 }
 
 // Sorts the keys made for `positions` and gives the positions in their order.
-template <typename Key, typename MakeKey, typename Less>
+template <typename K, typename MakeKey, typename Less>
 std::vector<qsizetype> order(std::vector<qsizetype> positions, MakeKey makeKey, Less less) {
-    std::vector<Key> keys;
+    std::vector<K> keys;
     keys.reserve(positions.size());
     for (const qsizetype position : positions)
         keys.push_back(makeKey(position));
     std::stable_sort(keys.begin(), keys.end(), less);
+    for (size_t i = 0; i < keys.size(); ++i)
+        positions[i] = keys[i].position;
+    return positions;
+}
+
+// Positions are unique, so the keys are in one order only: what a stable sort of the ascending
+// positions by their items would give.
+std::vector<qsizetype> inKeyOrder(std::vector<Key> keys, std::vector<qsizetype> positions) {
+    std::sort(keys.begin(), keys.end());
     for (size_t i = 0; i < keys.size(); ++i)
         positions[i] = keys[i].position;
     return positions;
@@ -97,39 +91,42 @@ QList<DayItem> takeInOrder(QList<DayItem> items, const std::vector<qsizetype>& p
 
 } // namespace
 
+std::optional<Key> importanceKey(const DayItem& item, qsizetype position, const Day& today,
+                                 const Calendar& calendar) {
+    return packed(sortKey(item, position, today, calendar));
+}
+
+Key completionKey(const DayItem& item, qsizetype position) {
+    // Latest first: the later, the smaller the key; no time at all counts as the most distant
+    // past.
+    return Key{0, -item.completedAt.value_or(-std::numeric_limits<double>::infinity()), position};
+}
+
 std::vector<qsizetype> orderByImportanceAndNextOccurrence(const QList<DayItem>& source,
                                                           std::vector<qsizetype> positions,
                                                           const Day& today,
                                                           const Calendar& calendar) {
     const auto keyOf = [&](qsizetype position) {
-        const DayItem& item = source.at(position);
-        const std::optional<Day> next = DayLogic::nextOccurrence(item, today, calendar);
-        return SortKey{item.important, next.value_or(lastDay), !next, item.createdAt, position};
+        return sortKey(source.at(position), position, today, calendar);
     };
-    std::vector<PackedKey> keys;
+    std::vector<Key> keys;
     keys.reserve(positions.size());
     for (const qsizetype position : positions) {
-        const std::optional<PackedKey> key = packed(keyOf(position));
+        const std::optional<Key> key = packed(keyOf(position));
         if (!key)
             return order<SortKey>(std::move(positions), keyOf, comesFirst);
         keys.push_back(*key);
     }
-    std::stable_sort(keys.begin(), keys.end(), packedFirst);
-    for (size_t i = 0; i < keys.size(); ++i)
-        positions[i] = keys[i].position;
-    return positions;
+    return inKeyOrder(std::move(keys), std::move(positions));
 }
 
 std::vector<qsizetype> orderByCompletionLatestFirst(const QList<DayItem>& source,
                                                     std::vector<qsizetype> positions) {
-    return order<CompletionKey>(
-        std::move(positions),
-        [&](qsizetype position) {
-            const DayItem& item = source.at(position);
-            return CompletionKey{
-                item.completedAt.value_or(-std::numeric_limits<double>::infinity()), position};
-        },
-        completedLater);
+    std::vector<Key> keys;
+    keys.reserve(positions.size());
+    for (const qsizetype position : positions)
+        keys.push_back(completionKey(source.at(position), position));
+    return inKeyOrder(std::move(keys), std::move(positions));
 }
 
 QList<DayItem> byImportanceAndNextOccurrence(QList<DayItem> items, const Day& today,

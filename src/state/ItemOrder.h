@@ -5,6 +5,7 @@
 #include "model/DayItem.h"
 
 #include <QList>
+#include <optional>
 #include <vector>
 
 namespace kelmo::ItemOrder {
@@ -27,5 +28,28 @@ std::vector<qsizetype> orderByImportanceAndNextOccurrence(const QList<DayItem>& 
                                                           const Calendar& calendar);
 std::vector<qsizetype> orderByCompletionLatestFirst(const QList<DayItem>& source,
                                                     std::vector<qsizetype> positions);
+
+// An item's place in one of these orders as one value, for keeping a long list in order while
+// its items change one at a time: keys compare as their items do in the order, and items that
+// compare equal by their position in the source, as a stable order keeps them.
+struct Key {
+    quint64 rank;
+    Timestamp tieBreak;
+    qsizetype position;
+
+    friend bool operator<(const Key& a, const Key& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        if (a.tieBreak != b.tieBreak)
+            return a.tieBreak < b.tieBreak;
+        return a.position < b.position;
+    }
+};
+// The key of `item`, at `position`, in the order by importance and next occurrence; nothing
+// for a day whose fields do not fit one number (no real date), whose list is ordered whole.
+std::optional<Key> importanceKey(const DayItem& item, qsizetype position, const Day& today,
+                                 const Calendar& calendar);
+// The key in the order by completion, latest first.
+Key completionKey(const DayItem& item, qsizetype position);
 
 } // namespace kelmo::ItemOrder

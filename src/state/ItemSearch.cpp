@@ -239,6 +239,30 @@ bool ItemSearch::matches(const DayItem& item) const {
     return contains(item.title) || contains(item.note);
 }
 
+bool ItemSearch::narrows(const ItemSearch& wider) const {
+    if (m_turkic != wider.m_turkic)
+        return false;
+    // A text holding this query holds the wider one where it occurs in this one, and as a
+    // whole character there when a character of its own follows it in this query (or nothing:
+    // then what follows this query in the text follows it too).
+    const QString& part = wider.m_query;
+    if (part.isEmpty())
+        return true;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = m_query.indexOf(part, from);
+        if (at < 0)
+            return false;
+        auto end = int32_t(at + part.size());
+        if (end == m_query.size())
+            return true;
+        UChar32 next;
+        U16_NEXT(m_query.utf16(), end, int32_t(m_query.size()), next);
+        if (combiningClass(next) == 0)
+            return true;
+        from = at + 1;
+    }
+}
+
 bool ItemSearch::contains(const QString& text) const {
     // The plain search runs first: it brings the text into the cache for the check after it.
     const bool found = text.contains(m_query);

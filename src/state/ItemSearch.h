@@ -17,6 +17,13 @@ public:
     explicit ItemSearch(QString query, const QLocale& locale = QLocale());
 
     bool matches(const DayItem& item) const;
+    // Whether it matches every item.
+    bool matchesAll() const { return m_query.isEmpty(); }
+    // Whether every item this search matches is matched by `wider` too, as when a query grows
+    // by what is typed after it: its matches can then be sought among those of `wider`.
+    bool narrows(const ItemSearch& wider) const;
+
+    friend bool operator==(const ItemSearch&, const ItemSearch&) = default;
 
 private:
     bool contains(const QString& text) const;

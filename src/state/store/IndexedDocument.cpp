@@ -32,45 +32,52 @@ void IndexedDocument::indexAll() {
         m_positions.insert(items[i].id, i);
 }
 
-void IndexedDocument::apply(const DocumentEdit& edit) {
+std::vector<ItemChange> IndexedDocument::apply(const DocumentEdit& edit) {
     QList<DayItem>& items = m_document.items;
+    std::vector<ItemChange> changes;
     switch (edit.kind) {
     case DocumentEdit::Kind::upsert:
         for (const DayItem& item : edit.items) {
             if (const qsizetype at = position(item.id); at >= 0) {
                 items[at] = item;
+                changes.push_back({ItemChange::Kind::changed, at});
             } else {
                 m_positions.insert(item.id, items.size());
+                changes.push_back({ItemChange::Kind::added, items.size()});
                 items.append(item);
             }
         }
-        return;
+        break;
     case DocumentEdit::Kind::remove:
         if (const qsizetype at = position(edit.id); at >= 0) {
             items.removeAt(at);
             m_positions.remove(edit.id);
+            changes.push_back({ItemChange::Kind::removed, at});
             if (++m_removalsSinceIndexed > mostRemovalsBetweenIndexing) {
                 indexAll();
                 m_removalsSinceIndexed = 0;
             }
         }
-        return;
+        break;
     case DocumentEdit::Kind::setImportant:
         if (const qsizetype at = position(edit.id); at >= 0) {
             DayItem& item = items[at];
             item.important = edit.important;
             item.updatedAt = edit.updatedAt;
+            changes.push_back({ItemChange::Kind::changed, at});
         }
-        return;
+        break;
     case DocumentEdit::Kind::setCompleted:
         // Only tasks are completed; the item may have become something else meanwhile.
         if (const qsizetype at = position(edit.id); at >= 0 && items[at].kind == ItemKind::task) {
             DayItem& item = items[at];
             item.completedAt = edit.completedAt;
             item.updatedAt = edit.updatedAt;
+            changes.push_back({ItemChange::Kind::changed, at});
         }
-        return;
+        break;
     }
+    return changes;
 }
 
 } // namespace kelmo

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "state/ItemChangeLog.h"
 #include "state/store/DocumentEdit.h"
 #include "storage/DayDocument.h"
 
 #include <QHash>
 #include <QUuid>
+#include <vector>
 
 namespace kelmo {
 
@@ -26,7 +28,8 @@ public:
     // -1 when no item has this id.
     qsizetype position(const QUuid& id) const;
 
-    void apply(const DocumentEdit& edit);
+    // Applies `edit` and tells what it did to the items, in order.
+    std::vector<ItemChange> apply(const DocumentEdit& edit);
 
 private:
     void indexAll();

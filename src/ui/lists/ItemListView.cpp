@@ -121,18 +121,26 @@ void ItemListView::estimateHeights(int rowWidth) {
     const Calendar calendar = m_state.calendar();
     m_heights.resize(size_t(m_count));
     m_measured.assign(size_t(m_count), 0);
-    // The items of the document are visited in its order, where they and their texts lie one
-    // after another in memory (as they were read from the file); in the order shown they lie
-    // all over it. Estimates made before for the same items are taken again.
     if (m_fromDocument) {
         const QList<DayItem>& all = m_state.items();
-        std::vector<int> shownAt(size_t(all.size()), -1);
-        for (qsizetype i = 0; i < m_count; ++i)
-            shownAt[size_t(m_positions[size_t(i)])] = int(i);
-        m_estimates.begin(all.size(), rowWidth, today, calendar);
-        for (qsizetype position = 0; position < all.size(); ++position) {
-            if (const int index = shownAt[size_t(position)]; index >= 0)
-                m_heights[size_t(index)] = m_estimates(position, all.at(position));
+        m_estimates.begin(all.size(), m_state.documentRevision(), m_state.itemChanges(), rowWidth,
+                          today, calendar);
+        std::vector<qsizetype> unknown;
+        for (qsizetype i = 0; i < m_count; ++i) {
+            if (const int height = m_estimates.known(m_positions[size_t(i)]); height >= 0)
+                m_heights[size_t(i)] = height;
+            else
+                unknown.push_back(i);
+        }
+        // Items not estimated before are visited in the document's order, where they and their
+        // texts lie one after another in memory (as they were read from the file); in the order
+        // shown they lie all over it.
+        std::sort(unknown.begin(), unknown.end(), [this](qsizetype a, qsizetype b) {
+            return m_positions[size_t(a)] < m_positions[size_t(b)];
+        });
+        for (const qsizetype i : unknown) {
+            const qsizetype position = m_positions[size_t(i)];
+            m_heights[size_t(i)] = m_estimates(position, all.at(position));
         }
         return;
     }

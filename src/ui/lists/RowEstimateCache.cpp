@@ -1,23 +1,55 @@
 #include "ui/lists/RowEstimateCache.h"
 
+#include "state/ItemChangeLog.h"
+
 namespace kelmo::ui {
 
-void RowEstimateCache::begin(qsizetype size, int rowWidth, const Day& today,
-                             const Calendar& calendar) {
+void RowEstimateCache::forget(qsizetype size) {
+    m_heights.assign(size_t(size), -1);
+}
+
+void RowEstimateCache::begin(qsizetype size, quint64 revision, const ItemChangeLog& changes,
+                             int rowWidth, const Day& today, const Calendar& calendar) {
     if (rowWidth != m_rowWidth || today != m_today || m_calendar != calendar) {
-        m_entries.clear();
         m_rowWidth = rowWidth;
         m_today = today;
         m_calendar = calendar;
+        forget(size);
+    } else if (revision != m_revision) {
+        const std::optional<std::vector<ItemChange>> since = changes.since(m_revision);
+        if (!since) {
+            forget(size);
+        } else {
+            for (const ItemChange& change : *since) {
+                const auto at = size_t(change.position);
+                switch (change.kind) {
+                case ItemChange::Kind::changed:
+                    if (at < m_heights.size())
+                        m_heights[at] = -1;
+                    break;
+                case ItemChange::Kind::removed:
+                    if (at < m_heights.size())
+                        m_heights.erase(m_heights.begin() + qsizetype(at));
+                    break;
+                case ItemChange::Kind::added:
+                    if (at <= m_heights.size())
+                        m_heights.insert(m_heights.begin() + qsizetype(at), -1);
+                    break;
+                }
+            }
+        }
     }
-    m_entries.resize(size_t(size));
+    m_revision = revision;
+    // What the log told does not add up to this document: nothing kept can be trusted.
+    if (m_heights.size() != size_t(size))
+        forget(size);
 }
 
 int RowEstimateCache::operator()(qsizetype position, const DayItem& item) {
-    Entry& entry = m_entries[size_t(position)];
-    if (entry.height < 0 || !(entry.item == item))
-        entry = {item, m_estimate(item, m_rowWidth, m_today, *m_calendar)};
-    return entry.height;
+    int& height = m_heights[size_t(position)];
+    if (height < 0)
+        height = m_estimate(item, m_rowWidth, m_today, *m_calendar);
+    return height;
 }
 
 } // namespace kelmo::ui

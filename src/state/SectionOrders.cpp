@@ -1,0 +1,180 @@
+#include "state/SectionOrders.h"
+
+#include <algorithm>
+
+namespace kelmo {
+
+namespace {
+// Beyond this many changes since an order was made, it is made again: following each change
+// walks the whole order.
+constexpr size_t mostChangesFollowed = 16;
+// Searches kept per order: enough to type a word and erase it again.
+constexpr size_t mostSearchesKept = 8;
+} // namespace
+
+bool listsItem(AppSection section, const DayItem& item) {
+    switch (section) {
+    case AppSection::calendar:
+        return false;
+    case AppSection::tasks:
+        return item.kind == ItemKind::task && !item.isCompleted();
+    case AppSection::anniversaries:
+        return item.kind == ItemKind::birthday || item.kind == ItemKind::anniversary;
+    case AppSection::completed:
+        return item.kind == ItemKind::task && item.isCompleted();
+    }
+    return false;
+}
+
+std::optional<ItemOrder::Key> SectionOrders::keyOf(AppSection section, const DayItem& item,
+                                                   qsizetype position, const Order& order) {
+    if (section == AppSection::completed)
+        return ItemOrder::completionKey(item, position);
+    return ItemOrder::importanceKey(item, position, order.today, *order.calendar);
+}
+
+bool SectionOrders::follow(Order& order, const QList<DayItem>& items, AppSection section,
+                           const std::vector<ItemChange>& changes) {
+    std::vector<ItemOrder::Key>& keys = order.keys;
+    // The changes refer to the documents between, of which only the last is here: the items
+    // they touch are taken out and their places followed through the later changes, then
+    // the items at those places are put in anew.
+    std::vector<qsizetype> touched;
+    const auto takeOut = [&](qsizetype position) {
+        const auto at = std::find_if(keys.begin(), keys.end(), [&](const ItemOrder::Key& key) {
+            return key.position == position;
+        });
+        if (at != keys.end())
+            keys.erase(at);
+    };
+    for (const ItemChange& change : changes) {
+        const qsizetype p = change.position;
+        switch (change.kind) {
+        case ItemChange::Kind::changed:
+            takeOut(p);
+            if (std::find(touched.begin(), touched.end(), p) == touched.end())
+                touched.push_back(p);
+            break;
+        case ItemChange::Kind::removed:
+            takeOut(p);
+            std::erase(touched, p);
+            for (ItemOrder::Key& key : keys)
+                key.position -= key.position > p ? 1 : 0;
+            for (qsizetype& position : touched)
+                position -= position > p ? 1 : 0;
+            break;
+        case ItemChange::Kind::added:
+            for (ItemOrder::Key& key : keys)
+                key.position += key.position >= p ? 1 : 0;
+            for (qsizetype& position : touched)
+                position += position >= p ? 1 : 0;
+            touched.push_back(p);
+            break;
+        }
+    }
+    for (const qsizetype position : touched) {
+        if (position < 0 || position >= items.size())
+            return false;
+        const DayItem& item = items.at(position);
+        if (!listsItem(section, item))
+            continue;
+        const std::optional<ItemOrder::Key> key = keyOf(section, item, position, order);
+        if (!key)
+            return false;
+        keys.insert(std::lower_bound(keys.begin(), keys.end(), *key), *key);
+    }
+    return true;
+}
+
+const SectionOrders::Order* SectionOrders::upToDate(const QList<DayItem>& items, quint64 revision,
+                                                    const ItemChangeLog& log, AppSection section,
+                                                    const Day& today, const Calendar& calendar) {
+    Order& order = m_orders[size_t(section)];
+    const bool sameDay = order.valid && order.today == today && order.calendar == calendar;
+    if (sameDay && order.revision == revision)
+        return &order;
+    if (sameDay) {
+        const std::optional<std::vector<ItemChange>> changes = log.since(order.revision);
+        if (changes && changes->size() <= mostChangesFollowed &&
+            follow(order, items, section, *changes)) {
+            order.revision = revision;
+            order.generation = ++m_generations;
+            return &order;
+        }
+    }
+
+    order = Order{true, revision, today, calendar, {}, ++m_generations};
+    order.keys.reserve(size_t(items.size()));
+    for (qsizetype position = 0; position < items.size(); ++position) {
+        const DayItem& item = items.at(position);
+        if (!listsItem(section, item))
+            continue;
+        const std::optional<ItemOrder::Key> key = keyOf(section, item, position, order);
+        if (!key) {
+            order = {};
+            return nullptr;
+        }
+        order.keys.push_back(*key);
+    }
+    std::sort(order.keys.begin(), order.keys.end());
+    order.keys.shrink_to_fit();
+    return &order;
+}
+
+std::vector<qsizetype> SectionOrders::positions(const QList<DayItem>& items, quint64 revision,
+                                                const ItemChangeLog& log, AppSection section,
+                                                const ItemSearch& search, const Day& today,
+                                                const Calendar& calendar) {
+    const Order* order = upToDate(items, revision, log, section, today, calendar);
+    if (!order) {
+        // A day no key can hold: the list is made whole, as the order has always been made.
+        std::vector<qsizetype> listed;
+        for (qsizetype position = 0; position < items.size(); ++position) {
+            if (listsItem(section, items.at(position)) && search.matches(items.at(position)))
+                listed.push_back(position);
+        }
+        if (section == AppSection::completed)
+            return ItemOrder::orderByCompletionLatestFirst(items, std::move(listed));
+        return ItemOrder::orderByImportanceAndNextOccurrence(items, std::move(listed), today,
+                                                             calendar);
+    }
+
+    if (search.matchesAll()) {
+        std::vector<qsizetype> all(order->keys.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = order->keys[i].position;
+        return all;
+    }
+
+    if (m_searched != order || m_searchedGeneration != order->generation) {
+        m_found.clear();
+        m_searched = order;
+        m_searchedGeneration = order->generation;
+    }
+    // The same search again, or one that narrows a search made before: the latest such.
+    for (auto found = m_found.rbegin(); found != m_found.rend(); ++found) {
+        if (found->search == search)
+            return found->positions;
+    }
+    const auto wider = std::find_if(m_found.rbegin(), m_found.rend(), [&](const Found& found) {
+        return search.narrows(found.search);
+    });
+    std::vector<qsizetype> matching;
+    const auto keep = [&](qsizetype position) {
+        if (search.matches(items.at(position)))
+            matching.push_back(position);
+    };
+    if (wider != m_found.rend()) {
+        for (const qsizetype position : wider->positions)
+            keep(position);
+    } else {
+        for (const ItemOrder::Key& key : order->keys)
+            keep(key.position);
+    }
+    if (m_found.size() == mostSearchesKept)
+        m_found.erase(m_found.begin());
+    m_found.push_back({search, matching});
+    return matching;
+}
+
+} // namespace kelmo
