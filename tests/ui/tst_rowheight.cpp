@@ -3,10 +3,12 @@
 #include "support/ViewsFixture.h"
 #include "ui/lists/ItemRow.h"
 #include "ui/lists/ItemRowMetrics.h"
+#include "ui/lists/RowEstimateCache.h"
 #include "ui/lists/RowHeightEstimate.h"
 #include "ui/lists/TextBlock.h"
 #include "ui/lists/TextBlockEstimate.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace kelmo;
@@ -31,6 +33,18 @@ const QString longNote =
     QStringLiteral("周六上午去，图书馆十点开门。先打电话确认他们还收不收杂志，"
                    "如果不收就送到废品回收站。书架的隔板有一块松了，需要带螺丝刀。")
         .repeated(3);
+
+// Items whose estimates differ: short and long titles and notes, marks, days and completion.
+DayItem someItem(QRandomGenerator& random) {
+    const QStringList titles{QStringLiteral("买菜"), longTitle, longTitle.repeated(2)};
+    const QStringList notes{QString(), QStringLiteral("十点"), longNote};
+    DayItem item = makeItem(random.bounded(3) == 0 ? ItemKind::birthday : ItemKind::task,
+                            titles[int(random.bounded(3))]);
+    if (item.kind == ItemKind::birthday || random.bounded(2) == 0)
+        item.day = Day(2000 + int(random.bounded(30)), 3, 1 + int(random.bounded(28)));
+    return with(item, notes[int(random.bounded(3))], random.bounded(4) == 0,
+                item.kind == ItemKind::task && random.bounded(3) == 0);
+}
 
 } // namespace
 
@@ -107,6 +121,69 @@ private Q_SLOTS:
                                     .arg(width)
                                     .arg(block.lineCount())));
         }
+    }
+
+    // Estimates kept for the document's items follow its changes: whatever was edited, added
+    // or removed, each one kept is the estimate of the item now at its position.
+    void keptEstimatesFollowTheDocument() {
+        QRandomGenerator random(7);
+        QList<DayItem> items;
+        for (int i = 0; i < 60; ++i)
+            items << someItem(random);
+        ViewsFixture views(items);
+        AppState& state = *views.state;
+        const RowHeightEstimate estimate(false);
+        RowEstimateCache kept(estimate);
+        int width = 613;
+        for (int step = 0; step < 300; ++step) {
+            const auto anyItem = [&]() -> const DayItem& {
+                return state.items().at(random.bounded(state.items().size()));
+            };
+            switch (random.bounded(8)) {
+            case 0:
+                QVERIFY(state.save(someItem(random)));
+                break;
+            case 1: {
+                DayItem changed = someItem(random);
+                changed.id = anyItem().id;
+                QVERIFY(state.save(changed));
+                break;
+            }
+            case 2:
+                state.remove(anyItem());
+                break;
+            case 3:
+                state.toggleImportant(anyItem());
+                break;
+            case 4:
+                state.toggleCompleted(anyItem());
+                break;
+            case 5:
+                QVERIFY(state.addItems({someItem(random), someItem(random)}));
+                break;
+            case 6:
+                if (random.bounded(10) == 0)
+                    width = width == 613 ? 400 : 613;
+                break;
+            default:
+                break; // a look without a change
+            }
+            const QList<DayItem>& all = state.items();
+            const Day today = state.currentDay();
+            const Calendar calendar = state.calendar();
+            kept.begin(all.size(), state.documentRevision(), state.itemChanges(), width, today,
+                       calendar);
+            for (qsizetype position = 0; position < all.size(); ++position) {
+                const int fresh = estimate(all.at(position), width, today, calendar);
+                const int known = kept.known(position);
+                QVERIFY2(known < 0 || known == fresh,
+                         qPrintable(QStringLiteral("step %1, item %2").arg(step).arg(position)));
+                // Some items are looked at, as a list shows some of them.
+                if (random.bounded(3) == 0)
+                    QCOMPARE(kept(position, all.at(position)), fresh);
+            }
+        }
+        state.waitForWrites();
     }
 };
 
