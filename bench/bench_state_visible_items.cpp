@@ -1,4 +1,6 @@
 #include "state/AppState.h"
+#include "state/ItemSearch.h"
+#include "state/SectionOrders.h"
 #include "support/BenchDocuments.h"
 #include "support/BenchState.h"
 
@@ -18,13 +20,27 @@ struct LoadedState {
     std::unique_ptr<AppState> state;
 };
 
+// The list of the state's section made from all items, as on the first look at it: the state
+// keeps the list it made, and a look again only copies it.
+QList<DayItem> listedAfresh(const AppState& state) {
+    SectionOrders orders;
+    const std::vector<qsizetype> positions = orders.positions(
+        state.items(), state.documentRevision(), state.itemChanges(), state.section(),
+        ItemSearch(state.query()), state.currentDay(), state.calendar());
+    QList<DayItem> listed;
+    listed.reserve(qsizetype(positions.size()));
+    for (const qsizetype position : positions)
+        listed.append(state.items().at(position));
+    return listed;
+}
+
 void BM_VisibleTasksWithQuery(benchmark::State& state, const char* query) {
     LoadedState loaded(bench::openTasks(10000));
     loaded.state->setSection(AppSection::tasks);
     loaded.state->setQuery(QString::fromUtf8(query));
     std::size_t shown = 0;
     for (auto _ : state) {
-        const QList<DayItem> visible = loaded.state->visibleItems();
+        const QList<DayItem> visible = listedAfresh(*loaded.state);
         shown = std::size_t(visible.size());
         benchmark::DoNotOptimize(visible.constData());
     }
@@ -38,6 +54,24 @@ BENCHMARK_CAPTURE(BM_VisibleTasksWithQuery, no_match, "不存在")->Unit(benchma
 BENCHMARK_CAPTURE(BM_VisibleTasksWithQuery, folded_latin, "pay")->Unit(benchmark::kMillisecond);
 // Matches every item, so that all 10 000 are sorted.
 BENCHMARK_CAPTURE(BM_VisibleTasksWithQuery, all_match, "")->Unit(benchmark::kMillisecond);
+
+// The tasks list looked at again after each edit of one item (marked important or not): the
+// list kept from the look before follows the edit.
+void BM_VisibleTasksAfterOneEdit(benchmark::State& state) {
+    LoadedState loaded(bench::openTasks(10000));
+    AppState& app = *loaded.state;
+    app.setSection(AppSection::tasks);
+    benchmark::DoNotOptimize(app.visiblePositions().data());
+    qsizetype next = 0;
+    for (auto _ : state) {
+        app.toggleImportant(app.items().at(next));
+        next = (next + 997) % app.items().size();
+        const std::vector<qsizetype> positions = app.visiblePositions();
+        benchmark::DoNotOptimize(positions.data());
+    }
+    app.waitForWrites();
+}
+BENCHMARK(BM_VisibleTasksAfterOneEdit)->Unit(benchmark::kMillisecond);
 
 void BM_VisibleCalendarDay(benchmark::State& state) {
     LoadedState loaded(bench::variedDocument(10000));
@@ -76,7 +110,7 @@ void BM_VisibleBirthdays(benchmark::State& state, CalendarSystem calendar) {
     loaded.state->setSection(AppSection::anniversaries);
     std::size_t shown = 0;
     for (auto _ : state) {
-        const QList<DayItem> visible = loaded.state->visibleItems();
+        const QList<DayItem> visible = listedAfresh(*loaded.state);
         shown = std::size_t(visible.size());
         benchmark::DoNotOptimize(visible.constData());
     }
