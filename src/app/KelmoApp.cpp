@@ -83,6 +83,10 @@ void KelmoApp::showMainWindow() {
     }
     if (!m_main->isMinimized())
         m_main->show();
+    // Layouts that showing the window invalidated settle now rather than after the window
+    // system's first expose, which would otherwise paint the half-laid-out window first (a
+    // scroll bar that then goes, the month's days drawn in a second pass).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     bringToFront(m_main);
 }
 

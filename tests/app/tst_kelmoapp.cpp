@@ -5,8 +5,12 @@
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
 #include "state/AppState.h"
+#include "state/DocumentPreload.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
+#include "ui/calendar/CalendarContent.h"
+#include "ui/calendar/DayCell.h"
+#include "ui/calendar/MonthGrid.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/EditorSheet.h"
 #include "ui/style/Appearance.h"
@@ -18,9 +22,11 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <future>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -34,7 +40,9 @@ struct AppFixture {
         app = std::make_unique<KelmoApp>([this] {
             ++statesMade;
             appearanceAtState = ui::effectiveAppearance();
-            return std::make_unique<AppState>(fixture.services());
+            AppServices services = fixture.services();
+            services.preload = preload;
+            return std::make_unique<AppState>(std::move(services));
         });
     }
     ~AppFixture() { app.reset(); }
@@ -55,6 +63,7 @@ struct AppFixture {
     }
 
     StateFixture fixture;
+    std::shared_ptr<DocumentPreload> preload;
     std::unique_ptr<KelmoApp> app;
     int statesMade = 0;
     ui::Appearance appearanceAtState = ui::Appearance::light;
@@ -124,6 +133,65 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(window->content()->width() >= 960);
         QVERIFY(window->content()->height() >= 680);
+    }
+
+    // The window's first frame is the settled one: the month's days are in place when the
+    // window is shown, not laid out a second time after it appeared, whether the file was read,
+    // is missing or is still being read.
+    void firstFrameShowsTheWholeMonth_data() {
+        QTest::addColumn<int>("file"); // 0: none, 1: read, 2: still being read
+        QTest::addRow("no data file") << 0;
+        QTest::addRow("items") << 1;
+        QTest::addRow("file still being read") << 2;
+    }
+    void firstFrameShowsTheWholeMonth() {
+        QFETCH(int, file);
+        AppFixture f;
+        if (file > 0) {
+            DayDocument document;
+            for (int day = 1; day <= 28; day += 3)
+                document.items << makeItem(ItemKind::task, QStringLiteral("小事 %1").arg(day),
+                                           Day(2026, 12, day));
+            f.fixture.store(document);
+        }
+        std::promise<void> gate;
+        if (file == 2) {
+            f.preload = DocumentPreload::start(
+                f.fixture.dataDirectory,
+                [directory = f.fixture.dataDirectory, opened = gate.get_future().share()] {
+                    opened.wait();
+                    return LocalRepository(directory).loadWithIdentity();
+                });
+        }
+        const auto releaseGate = qScopeGuard([&] {
+            if (file == 2)
+                gate.set_value();
+        });
+
+        f.app->launch(f.fixture.preferences);
+        MainWindow* window = f.app->mainWindow();
+        QVERIFY(window && window->isVisible());
+        // Nothing has been delivered yet: what is laid out now is what the first paint draws.
+        const ui::MonthGrid* grid = window->content()->calendarContent()->grid();
+        const QList<ui::DayCell*> cells = grid->dayCells();
+        QCOMPARE(cells.size(), 31);
+        const auto geometries = [&] {
+            QList<QRect> rects{grid->geometry()};
+            for (const ui::DayCell* cell : cells)
+                rects << cell->geometry();
+            return rects;
+        };
+        const QList<QRect> atShow = geometries();
+        for (const ui::DayCell* cell : cells) {
+            QVERIFY(cell->isVisible());
+            QVERIFY2(
+                grid->rect().contains(cell->geometry()),
+                qPrintable(QStringLiteral("day %1 lies outside the grid").arg(cell->day().day)));
+        }
+
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        QCOMPARE(geometries(), atShow);
     }
 
     void commandsCallTheirOperations_data() {

@@ -54,6 +54,10 @@ CalendarContent::CalendarContent(AppState& state, QWidget* parent)
 
     m_observer = new StateObserver(
         state, [this] { stateChanged(); }, this);
+    // Filled before the window first shows, so that the layout settled when it appears already
+    // holds the month's days and rows: filled only on show, the cells would come after the
+    // first frame and the column would be laid out a second time.
+    refresh();
 }
 
 void CalendarContent::stateChanged() {
