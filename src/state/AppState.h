@@ -59,6 +59,9 @@ public:
     // Nothing can be changed while a long file is still being read: the change would have
     // nowhere to go.
     bool canWrite() const { return m_canWrite && !m_loading; }
+    // A long file is still being read: the items shown are not yet the file's, so nothing may
+    // say there are none.
+    bool isLoading() const { return m_loading; }
     bool notificationsEnabled() const { return m_notificationsEnabled; }
     AppearanceChoice appearance() const { return m_appearance; }
     // Stores the choice under "appearance" and announces it with appearanceChosen(), also when

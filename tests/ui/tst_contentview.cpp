@@ -1,9 +1,16 @@
 #include "state/AppState.h"
+#include "state/DocumentPreload.h"
 #include "support/FileSizeLimit.h"
 #include "support/ItemFactory.h"
 #include "support/ItemVariants.h"
 #include "support/TestServices.h"
+#include "ui/calendar/CalendarContent.h"
+#include "ui/calendar/DayAgenda.h"
+#include "ui/calendar/NextDaysPanel.h"
 #include "ui/editor/ItemEditor.h"
+#include "ui/lists/EmptyState.h"
+#include "ui/lists/InkLabel.h"
+#include "ui/lists/ListContent.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/EditorSheet.h"
 #include "ui/main/ErrorAlert.h"
@@ -21,10 +28,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QWindow>
 #include <chrono>
+#include <future>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -170,6 +179,95 @@ private Q_SLOTS:
             else
                 QVERIFY(!shown);
         }
+    }
+
+    // While a long file is still being read the views show the empty document that stands in
+    // for it; none of them may say there is nothing (no empty-state text, hint or count) until
+    // the file is in, and then they say what it holds, nothing at all included.
+    void whileTheFileIsReadNothingClaimsItIsEmpty_data() {
+        QTest::addColumn<AppSection>("section");
+        QTest::addColumn<DayDocument>("stored");
+        QTest::addColumn<QString>("subtitleAfter");
+        QTest::addColumn<bool>("emptyAfter");
+        QTest::addRow("calendar") << AppSection::calendar << sampleDocument()
+                                  << QStringLiteral("2 件今日安排") << false;
+        QTest::addRow("calendar, empty file")
+            << AppSection::calendar << DayDocument{} << QStringLiteral("0 件今日安排") << true;
+        QTest::addRow("tasks") << AppSection::tasks << sampleDocument()
+                               << QStringLiteral("3 件待办") << false;
+        QTest::addRow("tasks, empty file")
+            << AppSection::tasks << DayDocument{} << QStringLiteral("0 件待办") << true;
+        QTest::addRow("anniversaries") << AppSection::anniversaries << sampleDocument()
+                                       << QStringLiteral("生日与值得记住的日子") << false;
+        QTest::addRow("completed") << AppSection::completed << sampleDocument()
+                                   << QStringLiteral("3 件小事已完成") << false;
+    }
+    void whileTheFileIsReadNothingClaimsItIsEmpty() {
+        QFETCH(AppSection, section);
+        QFETCH(DayDocument, stored);
+        QFETCH(QString, subtitleAfter);
+        QFETCH(bool, emptyAfter);
+        StateFixture fixture(fixedNow, QByteArrayLiteral("Asia/Shanghai"));
+        fixture.store(stored);
+        std::promise<void> gate;
+        bool opened = false;
+        const auto open = [&] {
+            if (!std::exchange(opened, true))
+                gate.set_value();
+        };
+        AppServices services = fixture.services();
+        services.preload =
+            DocumentPreload::start(fixture.dataDirectory, [directory = fixture.dataDirectory,
+                                                           opened = gate.get_future().share()] {
+                opened.wait();
+                return LocalRepository(directory).loadWithIdentity();
+            });
+        auto state = std::make_unique<AppState>(services);
+        auto view = std::make_unique<ContentView>(*state);
+        const auto cleanUp = qScopeGuard([&] {
+            open();
+            view.reset();
+            state.reset();
+        });
+        QVERIFY(state->isLoading());
+        state->setSection(section);
+        view->resize(1160, 800);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->refreshNow();
+
+        const bool calendar = section == AppSection::calendar;
+        const auto emptyStateShown = [&] {
+            if (calendar) {
+                DayAgenda* agenda = view->calendarContent()->agenda();
+                return agenda->showsEmptyState() && agenda->emptyState()->isVisible();
+            }
+            ListContent* list = view->listContent();
+            return list->showsEmptyState() && list->emptyState()->isVisible();
+        };
+        const std::optional<int> noCount;
+        QVERIFY(!emptyStateShown());
+        QCOMPARE(view->sidebar()->row(AppSection::tasks)->count(), noCount);
+        if (calendar)
+            QVERIFY(!view->calendarContent()->nextDays()->hint()->isVisible());
+        if (section != AppSection::anniversaries)
+            QCOMPARE(view->topBar()->subtitle()->text(), QString());
+        // The blank line keeps its place: nothing below it moves when the count comes.
+        const QRect lineWhileReading = view->topBar()->subtitle()->geometry();
+
+        open();
+        QTRY_VERIFY(!state->isLoading());
+        view->refreshNow();
+        QCoreApplication::processEvents();
+        QCOMPARE(view->topBar()->subtitle()->text(), subtitleAfter);
+        const QRect line = view->topBar()->subtitle()->geometry();
+        QCOMPARE(line.top(), lineWhileReading.top());
+        QCOMPARE(line.height(), lineWhileReading.height());
+        QCOMPARE(emptyStateShown(), emptyAfter);
+        QCOMPARE(view->sidebar()->row(AppSection::tasks)->count(),
+                 std::optional<int>(stored.items.isEmpty() ? 0 : 3));
+        if (calendar)
+            QCOMPARE(view->calendarContent()->nextDays()->hint()->isVisible(), emptyAfter);
     }
 
     void sidebarShowsTodayInChinese() {

@@ -78,7 +78,8 @@ bool DayAgenda::showsEmptyState() const {
 void DayAgenda::refresh() {
     const Day selected = m_state.selectedDay();
     if (!m_shown.changed(m_state.section(), m_state.query(), selected, m_state.showsLunarCalendar(),
-                         m_state.documentRevision(), m_state.currentDay(), m_state.calendar()))
+                         m_state.documentRevision(), m_state.currentDay(), m_state.calendar(),
+                         m_state.isLoading()))
         return;
     m_heading->setText(monthDayText(selected));
     m_weekday->setText(weekday(selected, m_state.calendar()));
@@ -93,6 +94,8 @@ void DayAgenda::refresh() {
         AppState* state = &m_state;
         m_empty->setContent(agendaEmptyState(),
                             [state] { state->newItem(ItemKind::task, state->selectedDay()); });
+        // Until the file is in, the day is blank rather than said to be free.
+        m_empty->setVisible(!m_state.isLoading());
         m_stack->setCurrentWidget(m_emptyPage);
     } else {
         // Another day starts at its first item; the same day keeps its place.

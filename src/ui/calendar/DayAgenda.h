@@ -50,7 +50,7 @@ private:
     EmptyState* m_empty;
     Day m_shownDay;
     // section, query, selected day, 农历 shown, document revision, today, calendar
-    ShownInputs<AppSection, QString, Day, bool, quint64, Day, Calendar> m_shown;
+    ShownInputs<AppSection, QString, Day, bool, quint64, Day, Calendar, bool> m_shown;
 };
 
 } // namespace kelmo::ui

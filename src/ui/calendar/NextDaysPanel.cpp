@@ -64,7 +64,8 @@ NextDaysPanel::NextDaysPanel(AppState& state, QWidget* parent) : QWidget(parent)
 void NextDaysPanel::refresh() {
     const Day today = m_state.currentDay();
     const Calendar calendar = m_state.calendar();
-    if (!m_shown.changed(m_state.documentRevision(), today, calendar))
+    const bool loading = m_state.isLoading();
+    if (!m_shown.changed(m_state.documentRevision(), today, calendar, loading))
         return;
     const QList<UpcomingDay> upcoming = upcomingDays(m_state.items(), today, calendar, entryCount);
     for (int i = 0; i < entryCount; ++i) {
@@ -77,7 +78,8 @@ void NextDaysPanel::refresh() {
             entry->hide();
         }
     }
-    m_hintBox->setVisible(upcoming.isEmpty());
+    // The hint invites adding the first one: not while the file's own may still come.
+    m_hintBox->setVisible(upcoming.isEmpty() && !loading);
 }
 
 QList<UpcomingEntry*> NextDaysPanel::entries() const {

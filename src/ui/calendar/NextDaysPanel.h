@@ -38,7 +38,7 @@ private:
     QWidget* m_hintBox;
     InkLabel* m_hint;
     // The entries depend on nothing else: no other change of the state moves them.
-    ShownInputs<quint64, Day, Calendar> m_shown;
+    ShownInputs<quint64, Day, Calendar, bool> m_shown;
 };
 
 } // namespace kelmo::ui

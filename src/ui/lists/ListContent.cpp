@@ -62,7 +62,7 @@ void ListContent::refresh() {
         return;
     const QString query = m_state.query();
     if (!m_shown.changed(section, query, m_state.documentRevision(), m_state.currentDay(),
-                         m_state.calendar()))
+                         m_state.calendar(), m_state.isLoading()))
         return;
     const bool newView = section != m_shownSection || query != m_shownQuery;
     m_shownSection = section;
@@ -77,6 +77,8 @@ void ListContent::refresh() {
         AppState* state = &m_state;
         m_empty->setContent(listEmptyState(section, query),
                             [state, kind] { state->newItem(kind, std::nullopt); });
+        // Until the file is in, the list is blank rather than said to be empty.
+        m_empty->setVisible(!m_state.isLoading());
         m_stack->setCurrentWidget(m_emptyPage);
     } else {
         m_list->showDocumentItems(std::move(positions), newView);

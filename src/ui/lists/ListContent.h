@@ -51,7 +51,7 @@ private:
     AppSection m_shownSection = AppSection::calendar;
     QString m_shownQuery;
     // section, query, document revision, today, calendar: all the list is made from
-    ShownInputs<AppSection, QString, quint64, Day, Calendar> m_shown;
+    ShownInputs<AppSection, QString, quint64, Day, Calendar, bool> m_shown;
 };
 
 } // namespace kelmo::ui

@@ -105,11 +105,13 @@ SectionRow* Sidebar::row(AppSection section) const {
 void Sidebar::refresh() {
     m_date->setTextIfChanged(dateLine(m_state.calendar().dateOf(m_state.now())));
     const AppSection current = m_state.section();
-    const bool recount = m_counted.changed(m_state.documentRevision());
+    const bool loading = m_state.isLoading();
+    const bool recount = m_counted.changed(m_state.documentRevision(), loading);
     for (SectionRow* row : m_rows) {
         row->setCurrent(row->section() == current);
+        // No count until the file is in: a 0 would be a claim.
         if (row->section() == AppSection::tasks && recount)
-            row->setCount(openTaskCount(m_state.items()));
+            row->setCount(loading ? std::nullopt : std::optional(openTaskCount(m_state.items())));
     }
 }
 

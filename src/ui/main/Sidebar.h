@@ -44,7 +44,7 @@ private:
     std::array<SectionRow*, 4> m_rows{};
     SymbolButton* m_settings = nullptr;
     // The open tasks are counted again only when the items may have changed.
-    ShownInputs<quint64> m_counted;
+    ShownInputs<quint64, bool> m_counted;
 };
 
 } // namespace kelmo::ui

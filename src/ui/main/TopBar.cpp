@@ -8,6 +8,7 @@
 #include "ui/style/TintLabel.h"
 #include "ui/style/Typography.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +19,9 @@ QString TopBar::subtitleText() {
     const AppSection section = m_state.section();
     if (section == AppSection::anniversaries)
         return QStringLiteral("生日与值得记住的日子");
+    // A count of the empty document a long file stands in for would be a claim.
+    if (m_state.isLoading())
+        return QString();
     const QList<DayItem>& items = m_state.items();
     const Day today = m_state.currentDay();
     const Calendar calendar = m_state.calendar();
@@ -64,6 +68,10 @@ TopBar::TopBar(AppState& state, QWidget* parent) : QWidget(parent), m_state(stat
     m_title->setFont(Type::display(32));
     m_subtitle = new TintLabel(&Ink::secondary);
     m_subtitle->setFont(Type::system(12));
+    // The line keeps its place while it is blank (a long file still being read).
+    m_subtitle->setMinimumHeight(QFontMetrics(m_subtitle->font())
+                                     .boundingRect(QRect(), 0, QStringLiteral("0 件今日安排"))
+                                     .height());
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles);

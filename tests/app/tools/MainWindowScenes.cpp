@@ -1,12 +1,14 @@
 // The real main window at its default size, light and dark, for a start with data, a read-only
 // start (its alert showing), an alert with an odd message, a toast, the tasks section, and the
-// calendar of a month with festivals, solar terms and a leap month, with and without the 农历.
+// calendar of a month with festivals, solar terms and a leap month, with and without the 农历,
+// and the window while a long data file is still being read.
 #include "Camera.h"
 #include "Scenes.h"
 #include "app/CalendarFileCommands.h"
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
 #include "state/AppState.h"
+#include "state/DocumentPreload.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
 
@@ -16,7 +18,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
+#include <future>
 
 namespace kelmo::test {
 namespace {
@@ -86,6 +90,8 @@ struct Scenario {
     QDateTime now = fixedNow;
     bool lunarHidden = false;
     const char* error = nullptr;
+    // The data file is still being read when the picture is taken, as a long one would be.
+    bool stillReading = false;
 };
 
 // A message as odd as an error can carry: markup, an entity, a long path without spaces, runs
@@ -148,8 +154,23 @@ void shoot(const Scenario& scenario, Camera& camera) {
                                        QString::fromLatin1(scenario.appearance));
     if (scenario.lunarHidden)
         fixture.preferences->values.insert(QStringLiteral("lunarCalendar"), QStringLiteral("off"));
-    auto app = std::make_unique<KelmoApp>(
-        [&fixture] { return std::make_unique<AppState>(fixture.services()); });
+    std::promise<void> gate;
+    std::shared_ptr<DocumentPreload> preload;
+    if (scenario.stillReading) {
+        preload =
+            DocumentPreload::start(fixture.dataDirectory, [directory = fixture.dataDirectory,
+                                                           opened = gate.get_future().share()] {
+                opened.wait();
+                return LocalRepository(directory).loadWithIdentity();
+            });
+    }
+    // Opened before the preload ends, which waits for its read.
+    const auto openGate = qScopeGuard([&] { gate.set_value(); });
+    auto app = std::make_unique<KelmoApp>([&fixture, preload] {
+        AppServices services = fixture.services();
+        services.preload = preload;
+        return std::make_unique<AppState>(std::move(services));
+    });
     app->launch(fixture.preferences);
     MainWindow* window = app->mainWindow();
     if (!QTest::qWaitForWindowExposed(window)) {
@@ -204,6 +225,12 @@ void shootMainWindow(Camera& camera) {
          false, oddError},
         {"odd-alert-dark", "dark", false, nullptr, AppSection::calendar, Overlay::none, fixedNow,
          false, oddError},
+        {.name = "reading-light", .appearance = "light", .stillReading = true},
+        {.name = "reading-dark", .appearance = "dark", .stillReading = true},
+        {.name = "reading-tasks-light",
+         .appearance = "light",
+         .section = AppSection::tasks,
+         .stillReading = true},
     };
     for (const Scenario& scenario : scenarios)
         shoot(scenario, camera);
