@@ -21,7 +21,8 @@ public:
     using Result = std::expected<StoredDocument, RepositoryError>;
     using Loader = std::function<Result()>;
 
-    // `load` reads the file (by default LocalRepository::loadWithIdentity on `directory`).
+    // `load` reads the file (by default LocalRepository::loadWithIdentity on `directory`, on the
+    // worker's thread alone).
     static std::shared_ptr<DocumentPreload> start(const QString& directory, Loader load = {});
     // A preload whose result is already at hand.
     static std::shared_ptr<DocumentPreload> finished(const QString& directory, Result result);

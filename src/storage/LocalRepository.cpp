@@ -60,6 +60,11 @@ std::expected<DayDocument, RepositoryError> LocalRepository::load() const {
 }
 
 std::expected<StoredDocument, RepositoryError> LocalRepository::loadWithIdentity() const {
+    return loadWithIdentity(ItemSplit::forThisMachine());
+}
+
+std::expected<StoredDocument, RepositoryError>
+LocalRepository::loadWithIdentity(ItemSplit split) const {
     // Taken before reading: should the file change while it is read, the identity differs
     // from the next look at it, which then reads it again.
     const FileIdentity identity = FileIdentity::of(m_fileURL);
@@ -73,7 +78,7 @@ std::expected<StoredDocument, RepositoryError> LocalRepository::loadWithIdentity
     }
     if (!*bytes)
         return StoredDocument{DayDocument{}, identity};
-    auto document = DocumentCodec::decode(**bytes);
+    auto document = DocumentCodec::decode(**bytes, split);
     if (!document)
         return std::unexpected(RepositoryError::platform(document.error()));
     const auto valid = validate(*document);

@@ -3,6 +3,7 @@
 #include "storage/DataFolderLock.h"
 #include "storage/DayDocument.h"
 #include "storage/FileIdentity.h"
+#include "storage/ItemsInParts.h"
 #include "storage/RepositoryError.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ public:
     std::expected<DayDocument, RepositoryError> load() const;
     // The same, telling which file the document came from.
     std::expected<StoredDocument, RepositoryError> loadWithIdentity() const;
+    // The same, with the item list of a long file split as `split` says (1 part: on the calling
+    // thread alone).
+    std::expected<StoredDocument, RepositoryError> loadWithIdentity(ItemSplit split) const;
     // Validates, encodes, creates the directory if needed and replaces the file atomically.
     // Refuses to write into a directory that another process holds. On failure the previous
     // file is left exactly as it was.
