@@ -57,22 +57,28 @@ DayAgenda::DayAgenda(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     layout->addWidget(new RuleLine(Qt::Horizontal, 0, this));
     layout->addSpacing(dividerGap);
 
-    auto* body = new QWidget(this);
-    m_stack = new QStackedLayout(body);
-    m_list = new ItemListView(state, true, rowSpacing, body);
+    m_body = new QWidget(this);
+    m_stack = new QStackedLayout(m_body);
+    m_list = new ItemListView(state, true, rowSpacing, m_body);
     m_stack->addWidget(m_list);
-    m_emptyPage = new QWidget(body);
+    column->addWidget(m_body, 1);
+}
+
+void DayAgenda::buildEmptyPage() {
+    // Built when a day first has nothing: a stacked layout measures every page, hidden ones
+    // too, and the empty state's fonts would otherwise be loaded for a window that does not
+    // show it.
+    m_emptyPage = new QWidget(m_body);
     auto* emptyLayout = new QVBoxLayout(m_emptyPage);
     emptyLayout->setContentsMargins(0, 0, pagePadding, 0);
     m_empty = new EmptyState(m_emptyPage);
     emptyLayout->addWidget(m_empty);
     emptyLayout->addStretch(1);
     m_stack->addWidget(m_emptyPage);
-    column->addWidget(body, 1);
 }
 
 bool DayAgenda::showsEmptyState() const {
-    return m_stack->currentWidget() == m_emptyPage;
+    return m_emptyPage && m_stack->currentWidget() == m_emptyPage;
 }
 
 void DayAgenda::refresh() {
@@ -91,6 +97,8 @@ void DayAgenda::refresh() {
     const QList<DayItem> items = m_state.visibleItems();
     if (items.isEmpty()) {
         m_list->setItems({}, true);
+        if (!m_emptyPage)
+            buildEmptyPage();
         AppState* state = &m_state;
         m_empty->setContent(agendaEmptyState(),
                             [state] { state->newItem(ItemKind::task, state->selectedDay()); });

@@ -35,10 +35,13 @@ public:
     // "农历冬月初九", hidden while the 农历 is not shown.
     InkLabel* lunarLine() const { return m_lunar; }
     ItemListView* list() const { return m_list; }
+    // None until a day first has nothing.
     EmptyState* emptyState() const { return m_empty; }
     bool showsEmptyState() const;
 
 private:
+    void buildEmptyPage();
+
     AppState& m_state;
     InkLabel* m_heading;
     InkLabel* m_weekday;
@@ -46,8 +49,9 @@ private:
     InkLabel* m_lunar;
     QStackedLayout* m_stack;
     ItemListView* m_list;
-    QWidget* m_emptyPage;
-    EmptyState* m_empty;
+    QWidget* m_body;
+    QWidget* m_emptyPage = nullptr;
+    EmptyState* m_empty = nullptr;
     Day m_shownDay;
     // section, query, selected day, 农历 shown, document revision, today, calendar
     ShownInputs<AppSection, QString, Day, bool, quint64, Day, Calendar, bool> m_shown;
