@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -33,7 +35,6 @@ public:
     // Whether the zone changes its offset between the two instants (milliseconds since the
     // epoch), which lie within three days of the year `year`.
     bool anyBetween(int year, qint64 from, qint64 to) {
-        const std::lock_guard lock(m_mutex);
         const std::vector<qint64>& changes = changesAround(year);
         const auto next = std::lower_bound(changes.begin(), changes.end(), from);
         return next != changes.end() && *next <= to;
@@ -51,12 +52,32 @@ public:
     }
 
 private:
-    // The changes from three days before the year to three days after it.
+    // Years of most dates, whose changes are found without taking the lock once they are known:
+    // a long list checked on several threads at once asks for them for every item.
+    static constexpr int firstListedYear = 1800;
+    static constexpr int listedYears = 500;
+
+    // The changes from three days before the year to three days after it. A year's list never
+    // changes once it is made, and the map keeps its place.
     const std::vector<qint64>& changesAround(int year) {
+        const bool listed = year >= firstListedYear && year < firstListedYear + listedYears;
+        if (listed) {
+            if (const std::vector<qint64>* known =
+                    m_listed[size_t(year - firstListedYear)].load(std::memory_order_acquire))
+                return *known;
+        }
+        const std::lock_guard lock(m_mutex);
         auto found = m_years.find(year);
-        if (found != m_years.end())
-            return found->second;
-        std::vector<qint64>& changes = m_years[year];
+        if (found == m_years.end())
+            found = m_years.emplace(year, transitionsAround(year)).first;
+        if (listed)
+            m_listed[size_t(year - firstListedYear)].store(&found->second,
+                                                           std::memory_order_release);
+        return found->second;
+    }
+
+    std::vector<qint64> transitionsAround(int year) const {
+        std::vector<qint64> changes;
         const QDateTime from = QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC).addDays(-3);
         const QDateTime to = QDateTime(QDate(year + 1, 1, 1), QTime(0, 0), Qt::UTC).addDays(3);
         for (const QTimeZone::OffsetData& change : m_zone.transitions(from, to))
@@ -68,6 +89,7 @@ private:
     const QTimeZone m_zone;
     std::mutex m_mutex;
     std::unordered_map<int, std::vector<qint64>> m_years;
+    std::array<std::atomic<const std::vector<qint64>*>, listedYears> m_listed{};
 };
 
 Calendar::Calendar(QTimeZone zone) : m_zone(std::move(zone)), m_changes(ZoneChanges::of(m_zone)) {}

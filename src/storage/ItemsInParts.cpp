@@ -1,18 +1,16 @@
 #include "storage/ItemsInParts.h"
 
+#include "storage/AtOnce.h"
 #include "storage/ItemFormat.h"
 
 #include <algorithm>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace kelmo {
 
 ItemSplit ItemSplit::forThisMachine() {
-    const unsigned threads = std::thread::hardware_concurrency();
-    return ItemSplit{.parts = int(std::clamp(threads, 1u, 64u)), .minPartBytes = 256 * 1024};
+    return ItemSplit{.parts = hardwareThreads(), .minPartBytes = 256 * 1024};
 }
 
 namespace ItemsInParts {
@@ -109,25 +107,13 @@ std::optional<QList<DayItem>> read(JsonReader& reader, ItemSplit split) {
         if (k + 1 < starts.size())
             part.end = starts[k + 1];
     }
-    {
-        std::vector<std::jthread> threads;
-        threads.reserve(parts.size() - 1);
-        for (size_t k = 1; k < parts.size(); ++k) {
-            Part& part = parts[k];
-            try {
-                threads.emplace_back([&part] {
-                    try {
-                        part.joined = readPart(part);
-                    } catch (...) {
-                        part.joined = false; // reading on this thread meets it again
-                    }
-                });
-            } catch (const std::system_error&) {
-                part.joined = readPart(part); // no thread to be had: read it here
-            }
+    runAtOnce(int(parts.size()), [&parts](int k) {
+        try {
+            parts[size_t(k)].joined = readPart(parts[size_t(k)]);
+        } catch (...) {
+            parts[size_t(k)].joined = false; // reading the items one by one meets it again
         }
-        parts.front().joined = readPart(parts.front());
-    }
+    });
     if (!std::all_of(parts.begin(), parts.end(), [](const Part& part) { return part.joined; }))
         return std::nullopt;
 

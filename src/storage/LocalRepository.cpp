@@ -1,5 +1,6 @@
 #include "storage/LocalRepository.h"
 
+#include "storage/AtOnce.h"
 #include "storage/AtomicFile.h"
 #include "storage/DocumentCodec.h"
 #include "storage/PrivateFolder.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
@@ -36,6 +38,26 @@ std::expected<void, RepositoryError> checkTimestamps(const DayDocument& document
         }
     }
     return {};
+}
+
+// Below this many items per thread, checking them on one thread is as quick.
+constexpr qsizetype minItemsPerPart = 2048;
+
+// The position of the first item whose id an earlier item has, or the count when there is none,
+// looking only at the ids of one share of `shares` (by their first bits): a share per thread.
+qsizetype firstRepeatedId(const QList<DayItem>& items, uint share, uint shares) {
+    QSet<QUuid> seen;
+    seen.reserve(items.size() / shares + 16);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QUuid& id = items[i].id;
+        if (id.data1 % shares != share)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(id);
+        if (seen.size() == before)
+            return i;
+    }
+    return items.size();
 }
 
 std::expected<void, RepositoryError> makeDirectory(const QString& directory) {
@@ -122,15 +144,48 @@ std::expected<void, RepositoryError> LocalRepository::validate(const DayDocument
     if (document.schema != 1)
         return std::unexpected(RepositoryError::invalidSchema(document.schema));
     const Calendar calendar = Calendar::current();
-    QSet<QUuid> seen;
-    seen.reserve(document.items.size());
-    for (const DayItem& item : document.items) {
-        if (seen.contains(item.id))
-            return std::unexpected(RepositoryError::duplicateID(item.id));
-        seen.insert(item.id);
-        if (const auto valid = DayLogic::validate(item, calendar); !valid)
-            return std::unexpected(RepositoryError::validation(valid.error()));
+    const QList<DayItem>& items = document.items;
+    const int parts = int(std::min<qsizetype>(hardwareThreads(), items.size() / minItemsPerPart));
+    if (parts < 2) {
+        QSet<QUuid> seen;
+        seen.reserve(items.size());
+        for (const DayItem& item : items) {
+            if (seen.contains(item.id))
+                return std::unexpected(RepositoryError::duplicateID(item.id));
+            seen.insert(item.id);
+            if (const auto valid = DayLogic::validate(item, calendar); !valid)
+                return std::unexpected(RepositoryError::validation(valid.error()));
+        }
+        return {};
     }
+
+    // A long list is checked at once on several threads, each for the rules of its share of
+    // the items and for repeats among its share of the ids. The verdict is the one of checking
+    // the items in order: the first item that fails, its id being a repeat before its rules.
+    const qsizetype count = items.size();
+    std::vector<qsizetype> firstRepeats(static_cast<size_t>(parts), count);
+    struct Fault {
+        qsizetype at;
+        DayLogic::ValidationError error;
+    };
+    std::vector<std::optional<Fault>> firstInvalid(static_cast<size_t>(parts));
+    runAtOnce(parts, [&](int k) {
+        firstRepeats[size_t(k)] = firstRepeatedId(items, uint(k), uint(parts));
+        const Calendar own = calendar;
+        for (qsizetype i = count * k / parts, to = count * (k + 1) / parts; i < to; ++i) {
+            if (const auto valid = DayLogic::validate(items[i], own); !valid) {
+                firstInvalid[size_t(k)] = Fault{i, valid.error()};
+                return;
+            }
+        }
+    });
+    const qsizetype firstRepeat = *std::min_element(firstRepeats.begin(), firstRepeats.end());
+    const auto invalid = std::find_if(firstInvalid.begin(), firstInvalid.end(),
+                                      [](const auto& found) { return found.has_value(); });
+    if (firstRepeat < count && (invalid == firstInvalid.end() || firstRepeat <= (*invalid)->at))
+        return std::unexpected(RepositoryError::duplicateID(items[firstRepeat].id));
+    if (invalid != firstInvalid.end())
+        return std::unexpected(RepositoryError::validation((*invalid)->error));
     return {};
 }
 

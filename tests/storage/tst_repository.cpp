@@ -30,6 +30,9 @@ QByteArray itemWith(const char* from, const char* to) {
     return QByteArray(validItemJson).replace(from, to);
 }
 
+// Items that take the id of an earlier item: (the earlier one, the one taking it).
+using Repeats = QList<QPair<qsizetype, qsizetype>>;
+
 } // namespace
 
 class TestRepository : public QObject {
@@ -346,6 +349,62 @@ private Q_SLOTS:
         QVERIFY(!repository.save(document));
         QCOMPARE(readFile(dataPath()), previous);
         QCOMPARE(entries(m_dir), QStringList{"data.json"});
+    }
+
+    // A long list is checked on several threads at once; the verdict names the first item that
+    // fails, as checking one item after another does, a repeated id before the item's rules.
+    void longListsNameTheFirstFault_data() {
+        QTest::addColumn<Repeats>("repeats");
+        QTest::addColumn<qsizetype>("emptyTitleAt");
+        QTest::addColumn<qsizetype>("longTitleAt");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("none") << Repeats{} << qsizetype(-1) << qsizetype(-1) << "";
+        QTest::newRow("last item")
+            << Repeats{} << qsizetype(19999) << qsizetype(-1) << "emptyTitle";
+        QTest::newRow("repeat far apart")
+            << Repeats{{3, 17000}} << qsizetype(-1) << qsizetype(-1) << "repeat 17000";
+        QTest::newRow("repeat before a broken item")
+            << Repeats{{100, 2000}} << qsizetype(6000) << qsizetype(-1) << "repeat 2000";
+        QTest::newRow("broken item before a repeat")
+            << Repeats{{100, 16000}} << qsizetype(2000) << qsizetype(-1) << "emptyTitle";
+        QTest::newRow("repeat and broken in one item")
+            << Repeats{{10, 9000}} << qsizetype(9000) << qsizetype(-1) << "repeat 9000";
+        QTest::newRow("two broken items, the first named")
+            << Repeats{} << qsizetype(15000) << qsizetype(1000) << "longTitle";
+        QTest::newRow("two repeats, the first named")
+            << Repeats{{5, 18000}, {6, 3000}, {3000, 3001}} << qsizetype(-1) << qsizetype(-1)
+            << "repeat 3000";
+        QTest::newRow("repeat at the start")
+            << Repeats{{0, 1}} << qsizetype(19000) << qsizetype(-1) << "repeat 1";
+    }
+    void longListsNameTheFirstFault() {
+        QFETCH(const Repeats, repeats);
+        QFETCH(const qsizetype, emptyTitleAt);
+        QFETCH(const qsizetype, longTitleAt);
+        QFETCH(const QString, verdict);
+        DayDocument document;
+        for (int i = 0; i < 20000; ++i)
+            document.items.append(validItem(QStringLiteral("事 %1").arg(i)));
+        for (const auto& [of, at] : repeats)
+            document.items[at].id = document.items[of].id;
+        if (emptyTitleAt >= 0)
+            document.items[emptyTitleAt].title = QStringLiteral(" ");
+        if (longTitleAt >= 0)
+            document.items[longTitleAt].title = QString(201, QChar(u'题'));
+
+        const auto valid = LocalRepository::validate(document);
+        if (verdict.isEmpty()) {
+            QVERIFY(valid);
+        } else if (verdict.startsWith("repeat ")) {
+            const qsizetype at = verdict.mid(7).toLongLong();
+            QCOMPARE(valid.error(), RepositoryError::duplicateID(document.items[at].id));
+        } else {
+            QVERIFY(!valid);
+            QCOMPARE(valid.error(),
+                     RepositoryError::validation(verdict == "emptyTitle"
+                                                     ? DayLogic::ValidationError::emptyTitle
+                                                     : DayLogic::ValidationError::titleTooLong));
+        }
     }
 
     void directoryCannotBeCreated() {
