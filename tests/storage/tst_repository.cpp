@@ -351,6 +351,16 @@ private Q_SLOTS:
         QCOMPARE(entries(m_dir), QStringList{"data.json"});
     }
 
+    // A long file is read, its items decoded and checked in parts on several threads at once:
+    // what loads is what was saved.
+    void longFileLoadsAsSaved() {
+        const DayDocument document = testing::variedDocument(15000, 21);
+        const LocalRepository repository(m_dir);
+        QVERIFY(repository.save(document));
+        QVERIFY(QFileInfo(dataPath()).size() > 4 << 20);
+        QCOMPARE(repository.load().value(), document);
+    }
+
     // A long list is checked on several threads at once; the verdict names the first item that
     // fails, as checking one item after another does, a repeated id before the item's rules.
     void longListsNameTheFirstFault_data() {
