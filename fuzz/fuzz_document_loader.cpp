@@ -60,10 +60,30 @@ DayDocument documentFrom(FuzzedDataProvider& input) {
     return document;
 }
 
+using Decoded = std::expected<DayDocument, QString>;
+
+// Long files have their items read in parts on several threads: parts as small as they come
+// must give what reading the items one by one gives, the same document or the same error.
+void checkParts(const QByteArray& bytes, const Decoded& oneByOne) {
+    for (const int parts : {2, 5}) {
+        const Decoded inParts =
+            DocumentCodec::decode(bytes, ItemSplit{.parts = parts, .minPartBytes = 1});
+        const bool same = inParts.has_value() == oneByOne.has_value() &&
+                          (oneByOne ? *inParts == *oneByOne : inParts.error() == oneByOne.error());
+        if (!same) {
+            std::fprintf(stderr, "reading in %d parts differs: %s / %s\n", parts,
+                         inParts ? "read" : qPrintable(inParts.error()),
+                         oneByOne ? "read" : qPrintable(oneByOne.error()));
+            std::abort();
+        }
+    }
+}
+
 // The way through the file gives back the same document, and writing it again the same bytes.
 void checkRoundTrip(const DayDocument& document) {
     const QByteArray encoded = DocumentCodec::encode(document);
-    const auto again = DocumentCodec::decode(encoded);
+    const auto again = DocumentCodec::decode(encoded, ItemSplit{.parts = 1});
+    checkParts(encoded, again);
     if (!again || *again != document) {
         std::fprintf(stderr, "a document does not read back equal after encoding: %s\n",
                      again ? "different" : qPrintable(again.error()));
@@ -83,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    const auto decoded = DocumentCodec::decode(bytes);
+    const auto decoded = DocumentCodec::decode(bytes, ItemSplit{.parts = 1});
+    checkParts(bytes, decoded);
     if (!decoded) {
         // Every failure carries a description for the start-up message.
         if (decoded.error().isEmpty())

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace kelmo {
@@ -43,14 +44,23 @@ std::expected<void, RepositoryError> checkTimestamps(const DayDocument& document
 // Below this many items per thread, checking them on one thread is as quick.
 constexpr qsizetype minItemsPerPart = 2048;
 
+// Which of `shares` shares an id falls in, from all of its bits: ids need not be random (a file
+// made by a script may number them).
+uint shareOf(const QUuid& id, uint shares) {
+    const quint64 high = (quint64(id.data1) << 32) | (quint64(id.data2) << 16) | id.data3;
+    quint64 low = 0;
+    std::memcpy(&low, id.data4, sizeof low);
+    return uint((((high ^ low) * 0x9E3779B97F4A7C15ull) >> 32) % shares);
+}
+
 // The position of the first item whose id an earlier item has, or the count when there is none,
-// looking only at the ids of one share of `shares` (by their first bits): a share per thread.
+// looking only at the ids of one share of `shares`: a share per thread.
 qsizetype firstRepeatedId(const QList<DayItem>& items, uint share, uint shares) {
     QSet<QUuid> seen;
     seen.reserve(items.size() / shares + 16);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QUuid& id = items[i].id;
-        if (id.data1 % shares != share)
+        if (shareOf(id, shares) != share)
             continue;
         const qsizetype before = seen.size();
         seen.insert(id);
