@@ -103,7 +103,7 @@ LocalRepository::loadWithIdentity(ItemSplit split) const {
     // Only "nothing there" counts as missing; a link that loops, a folder or anything else that
     // is not a regular file is an error, so that a file that cannot be read is never taken for
     // an empty one.
-    const auto bytes = RegularFile::read(m_fileURL, maxFileSize);
+    const auto bytes = RegularFile::read(m_fileURL, maxFileSize, split.parts);
     if (!bytes) {
         return std::unexpected(RepositoryError::platform(
             QStringLiteral("无法读取数据文件 %1：%2").arg(m_fileURL, bytes.error())));
@@ -113,7 +113,7 @@ LocalRepository::loadWithIdentity(ItemSplit split) const {
     auto document = DocumentCodec::decode(**bytes, split);
     if (!document)
         return std::unexpected(RepositoryError::platform(document.error()));
-    const auto valid = validate(*document);
+    const auto valid = validate(*document, split.parts);
     if (!valid)
         return std::unexpected(valid.error());
     return StoredDocument{std::move(*document), identity.describing(**bytes)};
@@ -151,11 +151,16 @@ LocalRepository::write(const DayDocument& document) const {
 }
 
 std::expected<void, RepositoryError> LocalRepository::validate(const DayDocument& document) {
+    return validate(document, hardwareThreads());
+}
+
+std::expected<void, RepositoryError> LocalRepository::validate(const DayDocument& document,
+                                                               int threads) {
     if (document.schema != 1)
         return std::unexpected(RepositoryError::invalidSchema(document.schema));
     const Calendar calendar = Calendar::current();
     const QList<DayItem>& items = document.items;
-    const int parts = int(std::min<qsizetype>(hardwareThreads(), items.size() / minItemsPerPart));
+    const int parts = int(std::min<qsizetype>(threads, items.size() / minItemsPerPart));
     if (parts < 2) {
         QSet<QUuid> seen;
         seen.reserve(items.size());

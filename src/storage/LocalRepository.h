@@ -33,8 +33,8 @@ public:
     std::expected<DayDocument, RepositoryError> load() const;
     // The same, telling which file the document came from.
     std::expected<StoredDocument, RepositoryError> loadWithIdentity() const;
-    // The same, with the item list of a long file split as `split` says (1 part: on the calling
-    // thread alone).
+    // The same, with the reading of a long file, its item list and the checks split as `split`
+    // says (1 part: on the calling thread alone).
     std::expected<StoredDocument, RepositoryError> loadWithIdentity(ItemSplit split) const;
     // Validates, encodes, creates the directory if needed and replaces the file atomically.
     // Refuses to write into a directory that another process holds. On failure the previous
@@ -45,7 +45,10 @@ public:
     // new file.
     std::expected<FileIdentity, RepositoryError> write(const DayDocument& document) const;
 
+    // Whether the document may be stored; a long list is checked on all hardware threads.
     static std::expected<void, RepositoryError> validate(const DayDocument& document);
+    // The same on at most `threads` threads (1: on the calling thread alone).
+    static std::expected<void, RepositoryError> validate(const DayDocument& document, int threads);
 
 private:
     QString m_fileURL;

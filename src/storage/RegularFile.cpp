@@ -87,9 +87,9 @@ std::expected<qsizetype, int> readAt(int fd, char* out, qsizetype size, qint64 o
 // Copying a long file out of the page cache is work for the processor (and for the memory it is
 // copied into, which is cleared and mapped as it is first touched): a few threads share it.
 // Whether the first `size` bytes are all there; an error number when reading failed.
-std::expected<bool, int> readInParts(int fd, char* out, qsizetype size) {
+std::expected<bool, int> readInParts(int fd, char* out, qsizetype size, int threads) {
     constexpr qsizetype minPartBytes = 2 << 20;
-    const int parts = int(std::min<qsizetype>(hardwareThreads(), size / minPartBytes));
+    const int parts = int(std::min<qsizetype>(threads, size / minPartBytes));
     if (parts < 2)
         return false;
     std::vector<std::expected<qsizetype, int>> read(size_t(parts), 0);
@@ -131,7 +131,8 @@ std::expected<bool, QString> check(const QString& path, qint64 maxBytes) {
     return *found == Look::regular;
 }
 
-std::expected<std::optional<QByteArray>, QString> read(const QString& path, qint64 maxBytes) {
+std::expected<std::optional<QByteArray>, QString> read(const QString& path, qint64 maxBytes,
+                                                       int threads) {
     const QByteArray encoded = QFile::encodeName(path);
     // Looked at before it is opened: opening a device may already do something.
     const auto found = look(encoded, maxBytes);
@@ -161,7 +162,7 @@ std::expected<std::optional<QByteArray>, QString> read(const QString& path, qint
     bytes.resize(qsizetype(info.st_size) + 1);
     preferHugePages(bytes);
     qsizetype filled = 0;
-    const auto inParts = readInParts(fd.get(), bytes.data(), qsizetype(info.st_size));
+    const auto inParts = readInParts(fd.get(), bytes.data(), qsizetype(info.st_size), threads);
     if (!inParts)
         return std::unexpected(systemErrorText(inParts.error()));
     if (*inParts) {

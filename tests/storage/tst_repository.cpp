@@ -403,6 +403,7 @@ private Q_SLOTS:
             document.items[longTitleAt].title = QString(201, QChar(u'题'));
 
         const auto valid = LocalRepository::validate(document);
+        QVERIFY(LocalRepository::validate(document, 1) == valid);
         if (verdict.isEmpty()) {
             QVERIFY(valid);
         } else if (verdict.startsWith("repeat ")) {
