@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 
 namespace kelmo {
 
@@ -129,6 +130,8 @@ void AppState::setDocument(IndexedDocument document) {
     announce();
     m_document = std::move(document);
     m_itemChanges.restart(++m_documentRevision);
+    m_openTasks = std::ranges::count_if(
+        items(), [](const DayItem& item) { return listsItem(AppSection::tasks, item); });
 }
 
 void AppState::setError(std::optional<QString> error) {

@@ -78,6 +78,8 @@ public:
 
     // Derived: document().items in stored order.
     const QList<DayItem>& items() const { return m_document.document().items; }
+    // Derived: how many tasks are not completed.
+    qsizetype openTaskCount() const { return m_openTasks; }
     // Goes up by one with every write of `document`, so that a view can tell in constant time
     // whether the items may differ from those it last showed. Not observable.
     quint64 documentRevision() const { return m_documentRevision; }
@@ -149,6 +151,8 @@ private:
     void setDocument(IndexedDocument document);
     // Applies a validated edit to what is shown and hands it to the store.
     qint64 submit(DocumentEdit edit);
+    // How many of the items that `edit` concerns are open tasks now.
+    qsizetype openTasksAmong(const DocumentEdit& edit) const;
     // The copy of `item` that save() stores: title trimmed, `updatedAt` now; or nothing, with
     // the failure in `error`, when it is not valid.
     std::optional<DayItem> prepared(const DayItem& item);
@@ -169,6 +173,7 @@ private:
     IndexedDocument m_document;
     quint64 m_documentRevision = 0;
     ItemChangeLog m_itemChanges;
+    qsizetype m_openTasks = 0;
     // What the list sections show, kept between looks.
     mutable SectionOrders m_sectionOrders;
     std::optional<QString> m_error;

@@ -46,9 +46,23 @@ std::optional<DayItem> AppState::prepared(const DayItem& item) {
     return copy;
 }
 
+qsizetype AppState::openTasksAmong(const DocumentEdit& edit) const {
+    const auto isOpenTask = [this](const QUuid& id) {
+        const qsizetype at = m_document.position(id);
+        return at >= 0 && listsItem(AppSection::tasks, items().at(at));
+    };
+    if (edit.kind != DocumentEdit::Kind::upsert)
+        return isOpenTask(edit.id) ? 1 : 0;
+    return std::ranges::count_if(edit.items,
+                                 [&](const DayItem& item) { return isOpenTask(item.id); });
+}
+
 qint64 AppState::submit(DocumentEdit edit) {
     announce();
+    // The count follows the items the edit concerns, instead of all items being counted again.
+    m_openTasks -= openTasksAmong(edit);
     m_itemChanges.record(++m_documentRevision, m_document.apply(edit));
+    m_openTasks += openTasksAmong(edit);
     return m_store->submit(std::move(edit));
 }
 

@@ -1,8 +1,8 @@
 // The list sections keep their order from one look to the next and follow the document's
-// changes item by item; whatever the history, each look must give what sorting all items
-// afresh gives. Random documents crowded with ties (same days, same creation and completion
-// times, lunar dates, completed and undated items) go through random edits, section switches,
-// searches typed and erased, and days passing.
+// changes item by item, as does the count of open tasks; whatever the history, each look must
+// give what sorting (and counting) all items afresh gives. Random documents crowded with ties (same
+// days, same creation and completion times, lunar dates, completed and undated items) go through
+// random edits, section switches, searches typed and erased, and days passing.
 #include "model/DayLogic.h"
 #include "state/AppState.h"
 #include "state/ItemSearch.h"
@@ -197,6 +197,10 @@ private Q_SLOTS:
                 if (random.bounded(2) == 0)
                     state.setQuery(QString());
             }
+            const auto openTasks = std::ranges::count_if(state.items(), [](const DayItem& item) {
+                return item.kind == ItemKind::task && !item.isCompleted();
+            });
+            QCOMPARE(state.openTaskCount(), openTasks);
             const QList<QUuid> expected = listedAfresh(state);
             if (listedNow(state) != expected)
                 QFAIL(qPrintable(u"step %1, %2, query \"%3\", after:%4"_s.arg(step).arg(

@@ -21,12 +21,6 @@ namespace kelmo::ui {
 namespace {
 constexpr int sidebarWidth = 204;
 constexpr int horizontalPadding = 20;
-
-int openTaskCount(const QList<DayItem>& items) {
-    return int(std::ranges::count_if(items, [](const DayItem& item) {
-        return item.kind == ItemKind::task && !item.isCompleted();
-    }));
-}
 } // namespace
 
 QString Sidebar::dateLine(const QDate& date) {
@@ -111,7 +105,7 @@ void Sidebar::refresh() {
         row->setCurrent(row->section() == current);
         // No count until the file is in: a 0 would be a claim.
         if (row->section() == AppSection::tasks && recount)
-            row->setCount(loading ? std::nullopt : std::optional(openTaskCount(m_state.items())));
+            row->setCount(loading ? std::nullopt : std::optional(int(m_state.openTaskCount())));
     }
 }
 

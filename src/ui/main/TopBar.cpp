@@ -33,9 +33,7 @@ QString TopBar::subtitleText() {
                 items, [&](const DayItem& item) { return occursOn(item, today, calendar); });
             break;
         case AppSection::tasks:
-            count.n = std::ranges::count_if(items, [](const DayItem& item) {
-                return item.kind == ItemKind::task && !item.isCompleted();
-            });
+            count.n = m_state.openTaskCount();
             break;
         case AppSection::completed:
             count.n = std::ranges::count_if(items,
