@@ -66,10 +66,8 @@ std::vector<qsizetype> order(std::vector<qsizetype> positions, MakeKey makeKey, 
     return positions;
 }
 
-// Positions are unique, so the keys are in one order only: what a stable sort of the ascending
-// positions by their items would give.
 std::vector<qsizetype> inKeyOrder(std::vector<Key> keys, std::vector<qsizetype> positions) {
-    std::sort(keys.begin(), keys.end());
+    sortKeys(keys);
     for (size_t i = 0; i < keys.size(); ++i)
         positions[i] = keys[i].position;
     return positions;
@@ -94,6 +92,17 @@ QList<DayItem> takeInOrder(QList<DayItem> items, const std::vector<qsizetype>& p
 std::optional<Key> importanceKey(const DayItem& item, qsizetype position, const Day& today,
                                  const Calendar& calendar) {
     return packed(sortKey(item, position, today, calendar));
+}
+
+void sortKeys(std::vector<Key>& keys) {
+    // Made in ascending positions, the keys are in position order where all else is equal: a
+    // stable sort need not compare positions, and is quicker here than an unstable one that
+    // would.
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.tieBreak < b.tieBreak;
+    });
 }
 
 Key completionKey(const DayItem& item, qsizetype position) {

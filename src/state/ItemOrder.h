@@ -51,5 +51,7 @@ std::optional<Key> importanceKey(const DayItem& item, qsizetype position, const 
                                  const Calendar& calendar);
 // The key in the order by completion, latest first.
 Key completionKey(const DayItem& item, qsizetype position);
+// Sorts keys made in ascending positions.
+void sortKeys(std::vector<Key>& keys);
 
 } // namespace kelmo::ItemOrder

@@ -88,7 +88,8 @@ bool SectionOrders::follow(Order& order, const QList<DayItem>& items, AppSection
 
 const SectionOrders::Order* SectionOrders::upToDate(const QList<DayItem>& items, quint64 revision,
                                                     const ItemChangeLog& log, AppSection section,
-                                                    const Day& today, const Calendar& calendar) {
+                                                    const Day& today, const Calendar& calendar,
+                                                    bool orNew) {
     Order& order = m_orders[size_t(section)];
     const bool sameDay = order.valid && order.today == today && order.calendar == calendar;
     if (sameDay && order.revision == revision)
@@ -103,6 +104,11 @@ const SectionOrders::Order* SectionOrders::upToDate(const QList<DayItem>& items,
         }
     }
 
+    // What is kept no longer holds (a change the log does not tell, or one that could not be
+    // followed, which may have left the keys half changed).
+    order = {};
+    if (!orNew)
+        return nullptr;
     order = Order{true, revision, today, calendar, {}, ++m_generations};
     order.keys.reserve(size_t(items.size()));
     for (qsizetype position = 0; position < items.size(); ++position) {
@@ -116,7 +122,7 @@ const SectionOrders::Order* SectionOrders::upToDate(const QList<DayItem>& items,
         }
         order.keys.push_back(*key);
     }
-    std::sort(order.keys.begin(), order.keys.end());
+    ItemOrder::sortKeys(order.keys);
     order.keys.shrink_to_fit();
     return &order;
 }
@@ -125,9 +131,12 @@ std::vector<qsizetype> SectionOrders::positions(const QList<DayItem>& items, qui
                                                 const ItemChangeLog& log, AppSection section,
                                                 const ItemSearch& search, const Day& today,
                                                 const Calendar& calendar) {
-    const Order* order = upToDate(items, revision, log, section, today, calendar);
+    // A search in a section without its order is quicker made from the items it matches: all
+    // items would be ordered to show a few, and searched out of the order they lie in memory.
+    const Order* order =
+        upToDate(items, revision, log, section, today, calendar, search.matchesAll());
     if (!order) {
-        // A day no key can hold: the list is made whole, as the order has always been made.
+        // (Or a day no key can hold.)
         std::vector<qsizetype> listed;
         for (qsizetype position = 0; position < items.size(); ++position) {
             if (listsItem(section, items.at(position)) && search.matches(items.at(position)))
@@ -160,17 +169,20 @@ std::vector<qsizetype> SectionOrders::positions(const QList<DayItem>& items, qui
         return search.narrows(found.search);
     });
     std::vector<qsizetype> matching;
-    const auto keep = [&](qsizetype position) {
-        if (search.matches(items.at(position)))
-            matching.push_back(position);
+    // In display order the items lie all over memory: each is asked for some places ahead.
+    const auto keep = [&](size_t count, auto positionAt) {
+        constexpr size_t ahead = 8;
+        for (size_t i = 0; i < count; ++i) {
+            if (i + ahead < count)
+                prefetch(items.at(positionAt(i + ahead)));
+            if (const qsizetype position = positionAt(i); search.matches(items.at(position)))
+                matching.push_back(position);
+        }
     };
-    if (wider != m_found.rend()) {
-        for (const qsizetype position : wider->positions)
-            keep(position);
-    } else {
-        for (const ItemOrder::Key& key : order->keys)
-            keep(key.position);
-    }
+    if (wider != m_found.rend())
+        keep(wider->positions.size(), [&](size_t i) { return wider->positions[i]; });
+    else
+        keep(order->keys.size(), [&](size_t i) { return order->keys[i].position; });
     if (m_found.size() == mostSearchesKept)
         m_found.erase(m_found.begin());
     m_found.push_back({search, matching});

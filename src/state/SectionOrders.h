@@ -42,9 +42,11 @@ private:
         // Another number each time the keys change.
         quint64 generation = 0;
     };
-    // The order of `section`'s items, brought up to date; nothing when its keys cannot be kept.
+    // The order of `section`'s items, brought up to date, or made anew if `orNew`; nothing
+    // when it is not kept (or its keys cannot be).
     const Order* upToDate(const QList<DayItem>& items, quint64 revision, const ItemChangeLog& log,
-                          AppSection section, const Day& today, const Calendar& calendar);
+                          AppSection section, const Day& today, const Calendar& calendar,
+                          bool orNew);
     static bool follow(Order& order, const QList<DayItem>& items, AppSection section,
                        const std::vector<ItemChange>& changes);
     static std::optional<ItemOrder::Key> keyOf(AppSection section, const DayItem& item,
