@@ -47,7 +47,9 @@ int runExportCommand(int argc, char* argv[]) {
                                                 document.error().errorDescription()));
         return 1;
     }
-    const QByteArray bytes = CalendarExport::encode(document->items, Day::today());
+    const std::shared_ptr<Clock> clock = systemClock();
+    const QByteArray bytes =
+        CalendarExport::encode(document->items, Day::fromInstant(clock->now(), clock->calendar()));
     if (const auto written = CalendarFile::write(path, bytes); !written) {
         print(stderr,
               StateMessages::withReason(InterchangeMessages::exportFailed(), written.error()));

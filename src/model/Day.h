@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QString>
-
 #include <compare>
 #include <functional>
 #include <optional>
@@ -23,12 +22,12 @@ struct Day {
     constexpr Day(qint64 year, qint64 month, qint64 day) : year(year), month(month), day(day) {}
 
     // The day that contains `instant` in `calendar`.
-    static Day fromInstant(const QDateTime& instant, const Calendar& calendar = Calendar::current());
+    static Day fromInstant(const QDateTime& instant, const Calendar& calendar);
     // The day that contains the present moment.
-    static Day today(const Calendar& calendar = Calendar::current());
+    static Day today(const Calendar& calendar);
 
     // The instant at which the day begins in `calendar`, or nothing when it is not a real date.
-    std::optional<QDateTime> date(const Calendar& calendar = Calendar::current()) const;
+    std::optional<QDateTime> date(const Calendar& calendar) const;
     // The same check without a time zone: a real Gregorian date with year 1 to 9999.
     std::optional<QDate> gregorianDate() const;
 

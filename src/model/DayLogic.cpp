@@ -136,11 +136,6 @@ std::optional<Day> nextOccurrence(const DayItem& item, const Day& from, const Ca
     return Day(from.year + 1, stored.month, recurringDay(from.year + 1, stored.month, stored.day));
 }
 
-std::optional<Day> nextOccurrence(const DayItem& item) {
-    const Calendar calendar = Calendar::current();
-    return nextOccurrence(item, Day::today(calendar), calendar);
-}
-
 namespace detail {
 
 std::optional<QDateTime> noon(const Day& day, const Calendar& calendar) {
@@ -173,20 +168,10 @@ qint64 days(const Day& to, const Day& from, const Calendar& calendar) {
     return (*end - *start) / mSecsPerDay;
 }
 
-qint64 days(const Day& to) {
-    const Calendar calendar = Calendar::current();
-    return days(to, Day::today(calendar), calendar);
-}
-
 std::optional<qint64> elapsed(const DayItem& item, const Day& to, const Calendar& calendar) {
     if (!item.day)
         return std::nullopt;
     return days(to, *item.day, calendar);
-}
-
-std::optional<qint64> elapsed(const DayItem& item) {
-    const Calendar calendar = Calendar::current();
-    return elapsed(item, Day::today(calendar), calendar);
 }
 
 } // namespace kelmo::DayLogic

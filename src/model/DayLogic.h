@@ -20,8 +20,7 @@ inline constexpr qsizetype maxTitleCharacters = 200;
 inline constexpr qsizetype maxNoteCharacters = 20000;
 
 // Whether `item` may be stored; the first failing rule wins.
-std::expected<void, ValidationError> validate(const DayItem& item,
-                                              const Calendar& calendar = Calendar::current());
+std::expected<void, ValidationError> validate(const DayItem& item, const Calendar& calendar);
 
 // Leading and trailing white space and line breaks removed (Zs, Zl, Zp, U+0009 to U+000D,
 // U+0085); inner white space stays.
@@ -33,15 +32,12 @@ qsizetype characterCount(QStringView text);
 // anniversary on its month and day of the Gregorian or, when it is lunar, the Chinese calendar,
 // never before its own day.
 std::optional<Day> nextOccurrence(const DayItem& item, const Day& from, const Calendar& calendar);
-std::optional<Day> nextOccurrence(const DayItem& item);
 
 // Whole days from `from` to `to`, noon to noon; 0 when either is not a real date.
 qint64 days(const Day& to, const Day& from, const Calendar& calendar);
-qint64 days(const Day& to);
 
 // Days from the item's day to `to`; nothing without a day.
 std::optional<qint64> elapsed(const DayItem& item, const Day& to, const Calendar& calendar);
-std::optional<qint64> elapsed(const DayItem& item);
 
 namespace detail {
 // 12:00:00 on `day`, or the next existing time after it.

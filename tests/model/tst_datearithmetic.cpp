@@ -218,14 +218,6 @@ private Q_SLOTS:
         item.calendar = CalendarSystem::chinese;
         QCOMPARE(DayLogic::elapsed(item, to, testing::newYork()), expected);
     }
-
-    void defaultsUseToday() {
-        const DayItem task = dated(ItemKind::task, Day(2020, 1, 1));
-        QCOMPARE(DayLogic::nextOccurrence(task), std::optional(Day(2020, 1, 1)));
-        const Day today = Day::today();
-        QCOMPARE(DayLogic::days(today), qint64(0));
-        QCOMPARE(DayLogic::elapsed(dated(ItemKind::task, today)), std::optional<qint64>(0));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestDateArithmetic)

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(state.items().size(), 1);
         QCOMPARE(state.items().first().title, QStringLiteral("真实的环境"));
         QCOMPARE(state.appearance(), AppearanceChoice::light);
-        QCOMPARE(state.selectedDay(), Day::today());
+        QCOMPARE(state.selectedDay(), Day::today(Calendar::current()));
     }
 
 private:
