@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kelmo::CalendarExport {
@@ -222,33 +223,33 @@ void appendLunarEvents(QByteArray& text, const DayItem& item, QDate stored, cons
             break;
         }
     };
-    // Where each line is in the first event (a whole line: its break follows), in the order
-    // they stand there, and how long it is there.
+    // Where each line is in the first event (a whole line: its break follows) and how long it
+    // is there, in the order they stand there; a line it lacks sorts last and is left out.
+    constexpr qsizetype absent = std::numeric_limits<qsizetype>::max();
     struct Place {
         qsizetype at;
         qsizetype size;
         Line line;
     };
-    std::array<Place, 3> places;
-    qsizetype found = 0;
-    for (const Line line : {uid, start, end}) {
+    std::array<Place, 3> places{{{absent, 0, uid}, {absent, 0, start}, {absent, 0, end}}};
+    for (Place& place : places) {
         QByteArray written;
-        appendLine(written, line, first);
-        const qsizetype at = model.indexOf(written + "\r\n");
-        if (at >= 0)
-            places[found++] = {at, written.size(), line};
+        appendLine(written, place.line, first);
+        if (const qsizetype at = model.indexOf(written + "\r\n"); at >= 0)
+            place = {at, written.size(), place.line};
     }
-    std::sort(places.begin(), places.begin() + found,
-              [](const Place& a, const Place& b) { return a.at < b.at; });
+    std::ranges::sort(places, {}, &Place::at);
 
     reserveFor(text, model.size() * dates.size());
     text.append(model);
     for (qsizetype i = 1; i < dates.size(); ++i) {
         qsizetype copied = 0;
-        for (qsizetype place = 0; place < found; ++place) {
-            text.append(model.sliced(copied, places[place].at - copied));
-            appendLine(text, places[place].line, dates[i]);
-            copied = places[place].at + places[place].size;
+        for (const Place& place : places) {
+            if (place.at == absent)
+                break;
+            text.append(model.sliced(copied, place.at - copied));
+            appendLine(text, place.line, dates[i]);
+            copied = place.at + place.size;
         }
         text.append(model.sliced(copied));
     }
