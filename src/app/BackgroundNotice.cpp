@@ -29,7 +29,9 @@ void BackgroundNotice::windowClosedWithoutTray() {
     request.body = body;
     request.defaultSound = false;
     m_asking = true;
-    auto* watcher = new QDBusPendingCallWatcher(DesktopNotifications::show(bus, request), this);
+    // The fixed text holds no markup characters, so it reads the same to any server.
+    auto* watcher = new QDBusPendingCallWatcher(
+        DesktopNotifications::show(bus, request, /*bodyMarkup=*/false), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* call) {
                 call->deleteLater();

@@ -453,6 +453,59 @@ private Q_SLOTS:
         QCOMPARE(f.server.shown().size(), 1);
     }
 
+    void theBodyShowsExactlyItsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("asMarkup");
+        QTest::newRow("ampersand") << "&"
+                                   << "&amp;";
+        QTest::newRow("name with ampersand") << "Tom & Jerry"
+                                             << "Tom &amp; Jerry";
+        QTest::newRow("tag") << "<b>x</b>"
+                             << "&lt;b&gt;x&lt;/b&gt;";
+        QTest::newRow("comparison") << "a < b > c"
+                                    << "a &lt; b &gt; c";
+        QTest::newRow("link") << R"(<a href="https://example.com/">看这里</a>)"
+                              << R"(&lt;a href="https://example.com/"&gt;看这里&lt;/a&gt;)";
+        QTest::newRow("image") << R"(<img src="file:///etc/passwd"/>)"
+                               << R"(&lt;img src="file:///etc/passwd"/&gt;)";
+        QTest::newRow("entity as written") << "&amp;"
+                                           << "&amp;amp;";
+        QTest::newRow("Chinese") << "妈妈的生日"
+                                 << "妈妈的生日";
+        QTest::newRow("emoji") << "🎂 生日快乐"
+                               << "🎂 生日快乐";
+    }
+    // A server that reads bodies as markup gets them escaped, one that does not gets them as
+    // they are; the title is never markup. Asked again when another server takes the name.
+    void theBodyShowsExactlyItsText() {
+        QFETCH(QString, text);
+        QFETCH(QString, asMarkup);
+        Fixture f(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 800), shanghai));
+        QVERIFY(f.server.start());
+        auto service = f.makeService();
+        f.authorize(*service);
+        const auto request = [&](const QString& id, TriggerComponents when) {
+            return NotificationRequest{id,   text, text, true, {{QStringLiteral("itemID"), id}},
+                                       when, false};
+        };
+        service->addNotificationRequest(request("A", mayDay), [](auto) {});
+        service->addNotificationRequest(request("B", {2025, 5, 1, 9, 1}), [](auto) {});
+
+        f.step(*service, QDateTime(QDate(2025, 5, 1), QTime(9, 0), shanghai));
+        QTRY_COMPARE(f.server.shown().size(), 1);
+        QCOMPARE(f.server.shown().at(0).body, text);
+        QCOMPARE(f.server.shown().at(0).summary, text);
+
+        f.server.stop();
+        f.server.setBodyMarkup(true);
+        QVERIFY(f.server.start());
+        FakeNotificationServer::settle();
+        f.step(*service, QDateTime(QDate(2025, 5, 1), QTime(9, 1), shanghai));
+        QTRY_COMPARE(f.server.shown().size(), 2);
+        QCOMPARE(f.server.shown().at(1).body, asMarkup);
+        QCOMPARE(f.server.shown().at(1).summary, text);
+    }
+
     void aServerThatComesBackGetsTheDelivery() {
         Fixture f(QDateTime(QDate(2025, 5, 1), QTime(8, 59, 59, 800), shanghai));
         QVERIFY(f.server.start());

@@ -27,14 +27,38 @@ bool opensItem(const NotificationRequest& request) {
     return !request.userInfo.value(QStringLiteral("itemID")).toString().isEmpty();
 }
 
-QDBusPendingCall show(const QDBusConnection& bus, const NotificationRequest& request) {
+QString escapedBody(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            escaped += QLatin1String("&amp;");
+        else if (c == u'<')
+            escaped += QLatin1String("&lt;");
+        else if (c == u'>')
+            escaped += QLatin1String("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QDBusPendingCall show(const QDBusConnection& bus, const NotificationRequest& request,
+                      bool bodyMarkup) {
     QStringList actions;
     if (opensItem(request))
         actions = {QLatin1String(defaultAction), QStringLiteral("打开")};
     QDBusMessage message =
         QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, "Notify");
     message << applicationName << uint(0) << QStringLiteral(KELMO_APP_ID) << request.title
-            << request.body << actions << hintsFor(request) << int(-1);
+            << (bodyMarkup ? escapedBody(request.body) : request.body) << actions
+            << hintsFor(request) << int(-1);
+    return bus.asyncCall(message, showTimeoutMs);
+}
+
+QDBusPendingCall capabilities(const QDBusConnection& bus) {
+    const QDBusMessage message =
+        QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, "GetCapabilities");
     return bus.asyncCall(message, showTimeoutMs);
 }
 

@@ -23,9 +23,20 @@ inline constexpr char defaultAction[] = "default";
 // information "itemID"). Others, such as a summary of several reminders, offer no click.
 bool opensItem(const NotificationRequest& request);
 
-// Asks the server to show `request` now; one that opens an item carries the default action. The reply carries
-// the notification's id or an error.
-QDBusPendingCall show(const QDBusConnection& bus, const NotificationRequest& request);
+// The capability a server advertises when it reads a notification's body as markup.
+inline const QString bodyMarkupCapability = QStringLiteral("body-markup");
+
+// Asks the server to show `request` now; one that opens an item carries the default action.
+// A server that reads the body as markup (`bodyMarkup`) gets it escaped, so that it shows the
+// text exactly as written. The reply carries the notification's id or an error.
+QDBusPendingCall show(const QDBusConnection& bus, const NotificationRequest& request,
+                      bool bodyMarkup);
+
+// Asks the server which optional features it has; the reply carries a list of names.
+QDBusPendingCall capabilities(const QDBusConnection& bus);
+
+// `text` as a markup body that shows exactly `text`.
+QString escapedBody(const QString& text);
 
 // Asks the server who it is, starting it first where the bus can; a reply without an error
 // means a server is there. Gives up after `timeoutMs`.

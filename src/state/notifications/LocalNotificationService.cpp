@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QTimeZone>
 #include <algorithm>
@@ -63,9 +64,12 @@ LocalNotificationService::LocalNotificationService(const QString& stateDirectory
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &LocalNotificationService::check);
 
-    // A server that comes (back) onto the bus gets what is waiting at once.
+    // A server that comes (back) onto the bus gets what is waiting at once; another server
+    // may read bodies differently, so it is asked again.
     auto* watcher = new QDBusServiceWatcher(DesktopNotifications::serviceName, m_bus,
-                                            QDBusServiceWatcher::WatchForRegistration, this);
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &LocalNotificationService::serverChanged);
     connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
             &LocalNotificationService::retryNow);
 
@@ -235,8 +239,17 @@ void LocalNotificationService::send(Delivery& delivery) {
     if (delivery.summary)
         delivery.request =
             CatchUp::summary(delivery.covers, m_clock->now(), m_clock->calendar().timeZone());
-    auto* watcher =
-        new QDBusPendingCallWatcher(DesktopNotifications::show(m_bus, delivery.request), this);
+    if (m_bodyMarkup) {
+        notify(delivery);
+        return;
+    }
+    delivery.awaitingServer = true;
+    askCapabilities();
+}
+
+void LocalNotificationService::notify(Delivery& delivery) {
+    auto* watcher = new QDBusPendingCallWatcher(
+        DesktopNotifications::show(m_bus, delivery.request, m_bodyMarkup.value_or(true)), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, serial = delivery.serial,
              request = delivery.request](QDBusPendingCallWatcher* call) {
@@ -245,6 +258,46 @@ void LocalNotificationService::send(Delivery& delivery) {
                     m_shown->remember(call->reply(), request);
                 delivered(serial, !call->isError());
             });
+}
+
+// A body is read as markup by some servers and as plain text by others; an item's title,
+// possibly from an imported file, must show as written on both.
+void LocalNotificationService::askCapabilities() {
+    if (m_askingCapabilities)
+        return;
+    m_askingCapabilities = true;
+    auto* watcher = new QDBusPendingCallWatcher(DesktopNotifications::capabilities(m_bus), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation = m_serverGeneration](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                m_askingCapabilities = false;
+                const QDBusPendingReply<QStringList> reply = *call;
+                const bool waiting = std::any_of(m_deliveries.begin(), m_deliveries.end(),
+                                                 [](const auto& d) { return d.awaitingServer; });
+                if (generation != m_serverGeneration) {
+                    if (waiting)
+                        askCapabilities();
+                    return;
+                }
+                if (!reply.isError())
+                    m_bodyMarkup =
+                        reply.value().contains(DesktopNotifications::bodyMarkupCapability);
+                for (Delivery& delivery : m_deliveries) {
+                    if (!delivery.awaitingServer)
+                        continue;
+                    delivery.awaitingServer = false;
+                    if (reply.isError())
+                        failed(delivery);
+                    else
+                        notify(delivery);
+                }
+                arm();
+            });
+}
+
+void LocalNotificationService::serverChanged() {
+    m_bodyMarkup.reset();
+    ++m_serverGeneration;
 }
 
 void LocalNotificationService::delivered(quint64 serial, bool succeeded) {
@@ -257,12 +310,16 @@ void LocalNotificationService::delivered(quint64 serial, bool succeeded) {
         m_deliveries.erase(it);
         markDirty();
     } else {
-        // The server may be restarting or briefly gone: kept, and tried again later.
-        it->inFlight = false;
-        ++it->failures;
-        it->retry = QDeadlineTimer(retryDelayMs(it->failures), Qt::PreciseTimer);
+        failed(*it);
     }
     arm();
+}
+
+// The server may be restarting or briefly gone: the delivery is kept, and tried again later.
+void LocalNotificationService::failed(Delivery& delivery) {
+    delivery.inFlight = false;
+    ++delivery.failures;
+    delivery.retry = QDeadlineTimer(retryDelayMs(delivery.failures), Qt::PreciseTimer);
 }
 
 void LocalNotificationService::retryNow() {

@@ -86,6 +86,8 @@ private:
         bool summary = false;
         quint64 serial = 0;
         bool inFlight = false;
+        // In flight, but first waiting to learn whether the server reads bodies as markup.
+        bool awaitingServer = false;
         int failures = 0;
         // Measured on the monotonic clock, so that a change of the wall clock cannot postpone it.
         std::optional<QDeadlineTimer> retry;
@@ -95,7 +97,11 @@ private:
     void enqueue(const NotificationRequest& request);
     void enqueueSummary(const QList<NotificationRequest>& requests);
     void send(Delivery& delivery);
+    void notify(Delivery& delivery);
+    void askCapabilities();
+    void serverChanged();
     void delivered(quint64 serial, bool succeeded);
+    void failed(Delivery& delivery);
     void retryNow();
     void arm();
     void markDirty();
@@ -114,6 +120,13 @@ private:
     // first check like any other due request.
     QList<NotificationRequest> m_carried;
     quint64 m_nextSerial = 1;
+    // Whether the server that holds the name reads bodies as markup; asked before the first
+    // delivery to it, and again whenever the name changes owner.
+    std::optional<bool> m_bodyMarkup;
+    bool m_askingCapabilities = false;
+    // Counts changes of owner, so that an answer from a server that has since gone is not
+    // taken for its successor's.
+    quint64 m_serverGeneration = 0;
     std::optional<QString> m_setAsidePath;
     std::optional<QString> m_problem;
     QTimer m_timer;

@@ -43,7 +43,13 @@ public Q_SLOTS:
         return id;
     }
 
-    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("sound")}; }
+    // Answers even while silent: settle() relies on it.
+    QStringList GetCapabilities() {
+        QStringList capabilities{QStringLiteral("body"), QStringLiteral("sound")};
+        if (QMutexLocker lock(&m_record->mutex); m_record->bodyMarkup)
+            capabilities << QStringLiteral("body-markup");
+        return capabilities;
+    }
 
     QString GetServerInformation(QString& vendor, QString& version, QString& spec_version) {
         if (QMutexLocker lock(&m_record->mutex); m_record->silent) {
@@ -112,6 +118,11 @@ void FakeNotificationServer::setFailing(bool failing) {
 void FakeNotificationServer::setSilent(bool silent) {
     QMutexLocker lock(&m_record->mutex);
     m_record->silent = silent;
+}
+
+void FakeNotificationServer::setBodyMarkup(bool markup) {
+    QMutexLocker lock(&m_record->mutex);
+    m_record->bodyMarkup = markup;
 }
 
 QList<NotifyCall> FakeNotificationServer::shown() const {

@@ -44,6 +44,8 @@ public:
     void setFailing(bool failing);
     // While set, the server takes calls and never answers them, as a hung server.
     void setSilent(bool silent);
+    // While set, the server advertises "body-markup": it reads bodies as markup.
+    void setBodyMarkup(bool markup);
 
     // Notifications shown so far, in order.
     QList<NotifyCall> shown() const;
@@ -72,6 +74,7 @@ public:
         uint lastId = 0;
         bool failing = false;
         bool silent = false;
+        bool bodyMarkup = false;
     };
 
 private:
