@@ -132,12 +132,20 @@ void ItemListView::estimateHeights(int rowWidth) {
             else
                 unknown.push_back(i);
         }
-        // Items not estimated before are visited in the document's order, where they and their
-        // texts lie one after another in memory (as they were read from the file); in the order
-        // shown they lie all over it.
-        std::sort(unknown.begin(), unknown.end(), [this](qsizetype a, qsizetype b) {
-            return m_positions[size_t(a)] < m_positions[size_t(b)];
-        });
+        // Many items not estimated before (a first look) are visited in the document's order,
+        // where they and their texts lie one after another in memory (as they were read from the
+        // file); in the order shown they lie all over it.
+        constexpr size_t few = 64;
+        if (unknown.size() > few) {
+            std::vector<int> shownAt(size_t(all.size()), -1);
+            for (const qsizetype i : unknown)
+                shownAt[size_t(m_positions[size_t(i)])] = int(i);
+            unknown.clear();
+            for (qsizetype position = 0; position < all.size(); ++position) {
+                if (shownAt[size_t(position)] >= 0)
+                    unknown.push_back(shownAt[size_t(position)]);
+            }
+        }
         for (const qsizetype i : unknown) {
             const qsizetype position = m_positions[size_t(i)];
             m_heights[size_t(i)] = m_estimates(position, all.at(position));
