@@ -1,6 +1,9 @@
 // The document with its id index, against a plain list edited by walking it: after every edit
 // of a long random run (more removals than the index lets pass between renumberings) both hold
-// the same items in the same order, and every id is found where it is.
+// the same items in the same order, every id is found where it is, and the changes an edit
+// reports turn the list before it into the list after it. The log of those changes tells them
+// from any revision it reaches back to, and no further.
+#include "state/ItemChangeLog.h"
 #include "state/store/IndexedDocument.h"
 #include "support/ItemFactory.h"
 
@@ -98,8 +101,27 @@ private Q_SLOTS:
             }
             if (edit.kind == DocumentEdit::Kind::remove)
                 removed << edit.id;
+            const QList<DayItem> before = expected;
             applyByWalking(expected, edit);
-            document.apply(edit);
+            const std::vector<ItemChange> changes = document.apply(edit);
+
+            QList<DayItem> replayed = before;
+            for (const ItemChange& change : changes) {
+                const qsizetype p = change.position;
+                QVERIFY(p >= 0 && p <= replayed.size() && p <= expected.size());
+                switch (change.kind) {
+                case ItemChange::Kind::changed:
+                    replayed[p] = expected[p];
+                    break;
+                case ItemChange::Kind::removed:
+                    replayed.removeAt(p);
+                    break;
+                case ItemChange::Kind::added:
+                    replayed.insert(p, expected[p]);
+                    break;
+                }
+            }
+            QVERIFY2(replayed == expected, qPrintable(QString::number(step)));
 
             QCOMPARE(document.document().items.size(), expected.size());
             QVERIFY2(document.document().items == expected, qPrintable(QString::number(step)));
@@ -111,6 +133,32 @@ private Q_SLOTS:
                          edit.kind == DocumentEdit::Kind::remove ? edit.id : QUuid::createUuid()),
                      qsizetype(-1));
         }
+    }
+
+    void changeLogReachesBackAsFarAsItKeeps() {
+        ItemChangeLog log;
+        log.restart(1);
+        QCOMPARE(log.since(1), std::vector<ItemChange>{});
+        for (quint64 revision = 2; revision <= 400; ++revision)
+            log.record(revision, {{ItemChange::Kind::changed, qsizetype(revision)}});
+        // The latest changes, in order.
+        const std::optional<std::vector<ItemChange>> latest = log.since(397);
+        QVERIFY(latest);
+        QCOMPARE(*latest, (std::vector<ItemChange>{{ItemChange::Kind::changed, 398},
+                                                   {ItemChange::Kind::changed, 399},
+                                                   {ItemChange::Kind::changed, 400}}));
+        // The oldest went; what is kept still tells everything after it.
+        QVERIFY(!log.since(1));
+        QVERIFY(!log.since(100));
+        QCOMPARE(log.since(200)->size(), size_t(200));
+        QVERIFY(!log.since(401));
+        // A write with too many changes to keep, or one that skips a revision, starts afresh.
+        log.record(401, std::vector<ItemChange>(300, {ItemChange::Kind::added, 0}));
+        QVERIFY(!log.since(400));
+        QCOMPARE(log.since(401), std::vector<ItemChange>{});
+        log.record(403, {{ItemChange::Kind::removed, 0}});
+        QVERIFY(!log.since(401));
+        QCOMPARE(log.since(403), std::vector<ItemChange>{});
     }
 };
 
