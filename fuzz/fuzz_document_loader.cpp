@@ -63,11 +63,13 @@ DayDocument documentFrom(FuzzedDataProvider& input) {
 using Decoded = std::expected<DayDocument, QString>;
 
 // Long files have their items read in parts on several threads: parts as small as they come
-// must give what reading the items one by one gives, the same document or the same error.
+// must give what reading the items one by one gives, the same document or the same error. The
+// parts are read one after another here (the same result; threads would slow the search down
+// many times), tests read them on threads.
 void checkParts(const QByteArray& bytes, const Decoded& oneByOne) {
-    for (const int parts : {2, 5}) {
-        const Decoded inParts =
-            DocumentCodec::decode(bytes, ItemSplit{.parts = parts, .minPartBytes = 1});
+    for (const int parts : {2, 3, 5, 9}) {
+        const Decoded inParts = DocumentCodec::decode(
+            bytes, ItemSplit{.parts = parts, .minPartBytes = 1, .onThreads = false});
         const bool same = inParts.has_value() == oneByOne.has_value() &&
                           (oneByOne ? *inParts == *oneByOne : inParts.error() == oneByOne.error());
         if (!same) {

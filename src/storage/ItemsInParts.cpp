@@ -107,13 +107,19 @@ std::optional<QList<DayItem>> read(JsonReader& reader, ItemSplit split) {
         if (k + 1 < starts.size())
             part.end = starts[k + 1];
     }
-    runAtOnce(int(parts.size()), [&parts](int k) {
+    const auto readOne = [&parts](int k) {
         try {
             parts[size_t(k)].joined = readPart(parts[size_t(k)]);
         } catch (...) {
             parts[size_t(k)].joined = false; // reading the items one by one meets it again
         }
-    });
+    };
+    if (split.onThreads) {
+        runAtOnce(int(parts.size()), readOne);
+    } else {
+        for (int k = 0; k < int(parts.size()); ++k)
+            readOne(k);
+    }
     if (!std::all_of(parts.begin(), parts.end(), [](const Part& part) { return part.joined; }))
         return std::nullopt;
 

@@ -14,6 +14,9 @@ struct ItemSplit {
     int parts = 1;
     // No part is made smaller than this: for less text a thread costs more than it saves.
     qsizetype minPartBytes = 0;
+    // False reads the parts one after another on the calling thread, with the same result: for
+    // trying many splits quickly.
+    bool onThreads = true;
 
     // One part per hardware thread, none under 256 KB.
     static ItemSplit forThisMachine();
