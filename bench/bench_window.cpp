@@ -67,6 +67,9 @@ struct Window {
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get()))
             std::abort();
+        // A user's first look comes well after the file is in, when the lists' orders made
+        // in the background have arrived.
+        state->waitForPreparedOrders();
         settle();
         qApp->installEventFilter(&watch);
         QObject::connect(state.get(), &AppState::aboutToChange, &watch,

@@ -132,6 +132,30 @@ void AppState::setDocument(IndexedDocument document) {
     m_itemChanges.restart(++m_documentRevision);
     m_openTasks = std::ranges::count_if(
         items(), [](const DayItem& item) { return listsItem(AppSection::tasks, item); });
+    prepareOrders();
+}
+
+void AppState::prepareOrders() {
+    const Calendar cal = calendar();
+    m_preparedDay = Day::fromInstant(now(), cal);
+    m_preparedCalendar = cal;
+    m_orderPreparation.start(
+        items(), m_documentRevision, m_preparedDay, cal,
+        relayTo<AppSection, std::shared_ptr<SectionOrders::Order>>(
+            this, [this](AppSection section, const std::shared_ptr<SectionOrders::Order>& order) {
+                takePreparedOrder(section, std::move(*order));
+            }));
+}
+
+void AppState::takePreparedOrder(AppSection section, SectionOrders::Order order) {
+    // Nothing shown changes: the order is the one a look would make.
+    const Calendar cal = calendar();
+    m_sectionOrders.take(section, std::move(order), m_documentRevision, m_itemChanges,
+                         Day::fromInstant(now(), cal), cal);
+}
+
+void AppState::waitForPreparedOrders() {
+    m_orderPreparation.wait();
 }
 
 void AppState::setError(std::optional<QString> error) {

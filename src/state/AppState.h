@@ -7,6 +7,7 @@
 #include "state/AppServices.h"
 #include "state/AppearanceChoice.h"
 #include "state/ItemChangeLog.h"
+#include "state/OrderPreparation.h"
 #include "state/SectionOrders.h"
 #include "state/store/IndexedDocument.h"
 #include "storage/DayDocument.h"
@@ -133,6 +134,10 @@ public:
     // Blocks until every change made so far is written (or has failed) and its outcome has
     // reached the state. For quitting, and for tests that read the file.
     void waitForWrites();
+    // Blocks until the list orders being made away from this thread for the latest document
+    // or day are made; each is taken (or dropped, if it no longer holds) when this thread's
+    // events are next processed. For tests and benchmarks.
+    void waitForPreparedOrders();
 
 Q_SIGNALS:
     // Sent before every write of an observable property, and by refreshDay().
@@ -149,6 +154,9 @@ private:
     // Takes what reading the data file gave: the document, or read-only mode and its alert.
     void open(DocumentPreload::Result loaded);
     void setDocument(IndexedDocument document);
+    // Starts making the list orders for the document and day as they are now.
+    void prepareOrders();
+    void takePreparedOrder(AppSection section, SectionOrders::Order order);
     // Applies a validated edit to what is shown and hands it to the store.
     qint64 submit(DocumentEdit edit);
     // How many of the items that `edit` concerns are open tasks now.
@@ -176,6 +184,10 @@ private:
     qsizetype m_openTasks = 0;
     // What the list sections show, kept between looks.
     mutable SectionOrders m_sectionOrders;
+    OrderPreparation m_orderPreparation;
+    // The day and calendar the orders were last prepared for.
+    Day m_preparedDay;
+    std::optional<Calendar> m_preparedCalendar;
     std::optional<QString> m_error;
     std::optional<QString> m_feedback;
     std::optional<DayItem> m_editing;

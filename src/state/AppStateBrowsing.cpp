@@ -39,6 +39,10 @@ void AppState::today() {
 void AppState::refreshDay() {
     announce();
     scheduleNotifications();
+    // Another day (or zone) orders the lists anew.
+    const Calendar cal = calendar();
+    if (m_preparedDay != Day::fromInstant(now(), cal) || m_preparedCalendar != cal)
+        prepareOrders();
 }
 
 QList<DayItem> AppState::sorted(QList<DayItem> items) const {

@@ -27,10 +27,54 @@ bool listsItem(AppSection section, const DayItem& item) {
 }
 
 std::optional<ItemOrder::Key> SectionOrders::keyOf(AppSection section, const DayItem& item,
-                                                   qsizetype position, const Order& order) {
+                                                   qsizetype position, const Day& today,
+                                                   const Calendar& calendar) {
     if (section == AppSection::completed)
         return ItemOrder::completionKey(item, position);
-    return ItemOrder::importanceKey(item, position, order.today, *order.calendar);
+    return ItemOrder::importanceKey(item, position, today, calendar);
+}
+
+SectionOrders::Order SectionOrders::made(const QList<DayItem>& items, quint64 revision,
+                                         AppSection section, const Day& today,
+                                         const Calendar& calendar, const std::atomic<bool>* stop) {
+    // How many items between two looks at `stop`.
+    constexpr qsizetype stride = 4096;
+    Order order{true, revision, today, calendar, {}, 0};
+    order.keys.reserve(size_t(items.size()));
+    for (qsizetype position = 0; position < items.size(); ++position) {
+        if (stop && position % stride == 0 && stop->load(std::memory_order_relaxed))
+            return {};
+        const DayItem& item = items.at(position);
+        if (!listsItem(section, item))
+            continue;
+        const std::optional<ItemOrder::Key> key = keyOf(section, item, position, today, calendar);
+        if (!key)
+            return {};
+        order.keys.push_back(*key);
+    }
+    ItemOrder::sortKeys(order.keys);
+    order.keys.shrink_to_fit();
+    return order;
+}
+
+bool SectionOrders::take(AppSection section, Order order, quint64 revision,
+                         const ItemChangeLog& log, const Day& today, const Calendar& calendar) {
+    if (!order.valid || order.today != today || order.calendar != calendar ||
+        order.revision > revision)
+        return false;
+    if (order.revision != revision) {
+        // Followed on the next look, as a kept order is.
+        const std::optional<std::vector<ItemChange>> changes = log.since(order.revision);
+        if (!changes || changes->size() > mostChangesFollowed)
+            return false;
+    }
+    Order& kept = m_orders[size_t(section)];
+    if (kept.valid && kept.today == today && kept.calendar == calendar &&
+        kept.revision >= order.revision)
+        return false;
+    kept = std::move(order);
+    kept.generation = ++m_generations;
+    return true;
 }
 
 bool SectionOrders::follow(Order& order, const QList<DayItem>& items, AppSection section,
@@ -78,7 +122,8 @@ bool SectionOrders::follow(Order& order, const QList<DayItem>& items, AppSection
         const DayItem& item = items.at(position);
         if (!listsItem(section, item))
             continue;
-        const std::optional<ItemOrder::Key> key = keyOf(section, item, position, order);
+        const std::optional<ItemOrder::Key> key =
+            keyOf(section, item, position, order.today, *order.calendar);
         if (!key)
             return false;
         keys.insert(std::lower_bound(keys.begin(), keys.end(), *key), *key);
@@ -109,21 +154,10 @@ const SectionOrders::Order* SectionOrders::upToDate(const QList<DayItem>& items,
     order = {};
     if (!orNew)
         return nullptr;
-    order = Order{true, revision, today, calendar, {}, ++m_generations};
-    order.keys.reserve(size_t(items.size()));
-    for (qsizetype position = 0; position < items.size(); ++position) {
-        const DayItem& item = items.at(position);
-        if (!listsItem(section, item))
-            continue;
-        const std::optional<ItemOrder::Key> key = keyOf(section, item, position, order);
-        if (!key) {
-            order = {};
-            return nullptr;
-        }
-        order.keys.push_back(*key);
-    }
-    ItemOrder::sortKeys(order.keys);
-    order.keys.shrink_to_fit();
+    order = made(items, revision, section, today, calendar);
+    if (!order.valid)
+        return nullptr;
+    order.generation = ++m_generations;
     return &order;
 }
 
