@@ -2,16 +2,22 @@
 // changes item by item, as does the count of open tasks; whatever the history, each look must
 // give what sorting (and counting) all items afresh gives. Random documents crowded with ties (same
 // days, same creation and completion times, lunar dates, completed and undated items) go through
-// random edits, section switches, searches typed and erased, and days passing.
+// random edits, section switches, searches typed and erased, and days passing, while orders made
+// in the background for the document and day arrive and are taken or dropped.
 #include "model/DayLogic.h"
 #include "state/AppState.h"
+#include "state/ItemChangeLog.h"
+#include "state/ItemOrder.h"
 #include "state/ItemSearch.h"
+#include "state/SectionOrders.h"
 #include "support/ItemFactory.h"
 #include "support/ItemVariants.h"
 #include "support/TestServices.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimeZone>
 #include <algorithm>
 
 using namespace kelmo;
@@ -186,6 +192,17 @@ private Q_SLOTS:
                 history += u" erase"_s;
                 state.setQuery(state.query().chopped(std::min<qsizetype>(1, state.query().size())));
                 break;
+            case 12:
+                // The orders made in the background (after the load or a day passing) are
+                // ready; they are taken, or dropped as no longer holding, when events are
+                // next processed, some steps later.
+                history += u" prepared"_s;
+                state.waitForPreparedOrders();
+                break;
+            case 13:
+                history += u" events"_s;
+                QCoreApplication::processEvents();
+                break;
             default:
                 break;
             }
@@ -209,6 +226,91 @@ private Q_SLOTS:
                 history = history.right(200);
         }
         state.waitForWrites();
+    }
+
+    // An order made elsewhere for a revision and day is kept only while it still holds for the
+    // document, day and calendar of the look, and nothing kept is as recent; once kept, the
+    // next look follows it to the present document.
+    void aPreparedOrderIsTakenOnlyWhileItHolds_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("nothing") << u"nothing"_s << true;
+        QTest::newRow("a few edits") << u"edits"_s << true;
+        QTest::newRow("many edits") << u"many edits"_s << false;
+        QTest::newRow("a whole new document") << u"new document"_s << false;
+        QTest::newRow("a day passed") << u"next day"_s << false;
+        QTest::newRow("another zone") << u"other zone"_s << false;
+        QTest::newRow("looked at since") << u"looked"_s << false;
+        QTest::newRow("looked at an older document") << u"looked before"_s << true;
+    }
+    void aPreparedOrderIsTakenOnlyWhileItHolds() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, taken);
+        QRandomGenerator random(7);
+        QList<DayItem> items;
+        for (int i = 0; i < 60; ++i)
+            items << someItem(random);
+        Calendar calendar(QTimeZone("Asia/Shanghai"));
+        Day today(2025, 3, 10);
+        ItemChangeLog log;
+        quint64 revision = 1;
+        log.restart(revision);
+        SectionOrders orders;
+        const ItemSearch all{QString()};
+        const auto look = [&] {
+            return orders.positions(items, revision, log, AppSection::anniversaries, all, today,
+                                    calendar);
+        };
+        const auto edit = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                std::vector<ItemChange> changes;
+                if (i % 3 == 0) {
+                    items.insert(5, someItem(random));
+                    changes.push_back({ItemChange::Kind::added, 5});
+                } else if (i % 3 == 1) {
+                    items.removeAt(9);
+                    changes.push_back({ItemChange::Kind::removed, 9});
+                } else {
+                    DayItem changed = someItem(random);
+                    changed.id = items.at(2).id;
+                    items[2] = changed;
+                    changes.push_back({ItemChange::Kind::changed, 2});
+                }
+                log.record(++revision, changes);
+            }
+        };
+        if (meanwhile == u"looked before"_s) {
+            look();
+            edit(2);
+        }
+
+        SectionOrders::Order prepared =
+            SectionOrders::made(items, revision, AppSection::anniversaries, today, calendar);
+        QVERIFY(prepared.valid);
+        if (meanwhile == u"edits"_s)
+            edit(3);
+        else if (meanwhile == u"many edits"_s)
+            edit(20);
+        else if (meanwhile == u"new document"_s)
+            log.restart(++revision);
+        else if (meanwhile == u"next day"_s)
+            today = Day(2025, 3, 11);
+        else if (meanwhile == u"other zone"_s)
+            calendar = Calendar(QTimeZone("America/New_York"));
+        else if (meanwhile == u"looked"_s)
+            look();
+
+        QCOMPARE(orders.take(AppSection::anniversaries, std::move(prepared), revision, log, today,
+                             calendar),
+                 taken);
+        // Whatever became of it, the look is the one sorting afresh gives.
+        std::vector<qsizetype> listed;
+        for (qsizetype position = 0; position < items.size(); ++position) {
+            if (items.at(position).kind != ItemKind::task)
+                listed.push_back(position);
+        }
+        QCOMPARE(look(), ItemOrder::orderByImportanceAndNextOccurrence(items, std::move(listed),
+                                                                       today, calendar));
     }
 
     // A search whose query holds a shorter one is looked for among that one's matches; this
