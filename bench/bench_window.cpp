@@ -91,9 +91,13 @@ struct Window {
         return {double(timer.nsecsElapsed()) / 1e9, threadSeconds() - cpu};
     }
 
-    // Whatever the change left to do after its repaint, outside the measurement.
+    // Whatever the change left to do after its repaint, outside the measurement, including
+    // the rows the list estimates ahead while idle (a user takes longer between two clicks).
     void settle() {
         for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        // (The lists are made when a list section is first shown.)
+        while (view->listContent() && view->listContent()->list()->estimatingAhead())
             QCoreApplication::processEvents();
     }
 

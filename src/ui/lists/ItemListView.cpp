@@ -5,6 +5,7 @@
 #include "ui/style/Ink.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -24,6 +25,10 @@ ItemListView::ItemListView(AppState& state, bool compact, Spacing spacing, QWidg
     m_tops.assign(1, 0);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { focusMoved(now); });
+    m_ahead = new QTimer(this);
+    m_ahead->setSingleShot(true);
+    m_ahead->setInterval(0);
+    connect(m_ahead, &QTimer::timeout, this, &ItemListView::estimateAhead);
 }
 
 const DayItem& ItemListView::itemAt(qsizetype index) const {
@@ -84,6 +89,9 @@ void ItemListView::showDocumentItems(std::vector<qsizetype> positions, bool scro
 
 void ItemListView::adopt(const Anchor& anchor) {
     estimateHeights(std::max(1, m_rowWidth));
+    m_aheadFrom = 0;
+    if (m_fromDocument && m_rowWidth > 0)
+        m_ahead->start();
     rebuildTops();
     updateScrollRange();
 
@@ -160,6 +168,36 @@ void ItemListView::estimateHeights(int rowWidth) {
             prefetch(m_own.at(i + ahead));
         m_heights[size_t(i)] = m_estimate(m_own.at(i), rowWidth, today, calendar);
     }
+}
+
+bool ItemListView::estimatingAhead() const {
+    return m_ahead->isActive();
+}
+
+void ItemListView::estimateAhead() {
+    if (!m_fromDocument || m_rowWidth <= 0)
+        return;
+    const QList<DayItem>& all = m_state.items();
+    m_estimates.begin(all.size(), m_state.documentRevision(), m_state.itemChanges(), m_rowWidth,
+                      m_state.currentDay(), m_state.calendar());
+    // About a tenth of a frame's time, looked at every few items.
+    constexpr qint64 slice = 2'000'000; // ns
+    constexpr qsizetype stride = 256;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qsizetype position = std::min(m_aheadFrom, all.size());
+    while (position < all.size()) {
+        const qsizetype end = std::min(all.size(), position + stride);
+        for (; position < end; ++position) {
+            if (m_estimates.known(position) < 0)
+                m_estimates(position, all.at(position));
+        }
+        if (elapsed.nsecsElapsed() > slice)
+            break;
+    }
+    m_aheadFrom = position;
+    if (position < all.size())
+        m_ahead->start();
 }
 
 QList<ItemRow*> ItemListView::builtRows() const {
@@ -253,6 +291,9 @@ void ItemListView::relayout() {
         estimateHeights(rowWidth);
         rebuildTops();
         updateScrollRange();
+        m_aheadFrom = 0;
+        if (m_fromDocument)
+            m_ahead->start();
     }
 
     // Rows built before are reused for the same item where possible (so focus stays put).

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
+#include <QTimer>
 #include <QUuid>
 #include <optional>
 #include <vector>
@@ -53,6 +54,8 @@ public:
     // Scrolls so that the item at `index` is wholly in view.
     void ensureItemVisible(int index);
     int contentHeight() const;
+    // Whether the rows of the document's other items are still being estimated while idle.
+    bool estimatingAhead() const;
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -72,6 +75,10 @@ private:
     Anchor anchor(bool scrollToTop) const;
     void adopt(const Anchor& anchor);
     void estimateHeights(int rowWidth);
+    // Estimates the document's items that have no estimate yet, in slices short enough not to
+    // hold up input, while nothing else is waiting: the first look at another section (after
+    // a new document or day) then finds its rows' heights.
+    void estimateAhead();
     int slotHeight(int index) const;
     void rebuildTops();
     int indexAt(int contentY) const;
@@ -91,6 +98,8 @@ private:
     Spacing m_spacing;
     RowHeightEstimate m_estimate;
     RowEstimateCache m_estimates{m_estimate};
+    QTimer* m_ahead = nullptr;
+    qsizetype m_aheadFrom = 0; // the document position estimateAhead() goes on from
 
     // The items shown: a list of the view's own, or positions in the state's items, valid
     // while the document's revision is m_revision.
