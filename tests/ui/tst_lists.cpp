@@ -1,4 +1,5 @@
 #include "support/ItemFactory.h"
+#include "support/ItemVariants.h"
 #include "support/ViewsFixture.h"
 #include "ui/lists/EmptyState.h"
 #include "ui/lists/InkLabel.h"
@@ -366,6 +367,23 @@ private Q_SLOTS:
         view.view->show();
         ViewsFixture::settle();
         QCOMPARE(view.titles().first(), QStringLiteral("隐藏时加的"));
+    }
+
+    // While nothing else happens, a list shown from the document estimates the rows of the
+    // document's other items a slice at a time and then stops; another section looked at
+    // after that is as tall as a first look at it makes it.
+    void rowsOfOtherSectionsAreEstimatedAhead() {
+        QList<DayItem> items = manyTasks(3000);
+        for (qsizetype i = 0; i < items.size(); i += 3)
+            items[i] = completed(items[i], 760000000.0 + double(i));
+        ListView ahead(items);
+        QTRY_VERIFY(!ahead.list()->estimatingAhead());
+        ahead.state().setSection(AppSection::completed);
+        ViewsFixture::settle();
+        QVERIFY(ahead.list()->count() == 1000);
+
+        const ListView firstLook(items, AppSection::completed);
+        QCOMPARE(ahead.list()->contentHeight(), firstLook.list()->contentHeight());
     }
 };
 
