@@ -89,9 +89,6 @@ void ItemListView::showDocumentItems(std::vector<qsizetype> positions, bool scro
 
 void ItemListView::adopt(const Anchor& anchor) {
     estimateHeights(std::max(1, m_rowWidth));
-    m_aheadFrom = 0;
-    if (m_fromDocument && m_rowWidth > 0)
-        m_ahead->start();
     rebuildTops();
     updateScrollRange();
 
@@ -131,8 +128,15 @@ void ItemListView::estimateHeights(int rowWidth) {
     m_measured.assign(size_t(m_count), 0);
     if (m_fromDocument) {
         const QList<DayItem>& all = m_state.items();
-        m_estimates.begin(all.size(), m_state.documentRevision(), m_state.itemChanges(), rowWidth,
-                          today, calendar);
+        // Estimates made anew (a new document, day or width) are made for the other items
+        // too, while idle; after a small change the few items it touched are estimated when
+        // they are shown.
+        if (m_estimates.begin(all.size(), m_state.documentRevision(), m_state.itemChanges(),
+                              rowWidth, today, calendar) &&
+            rowWidth == m_rowWidth) {
+            m_aheadFrom = 0;
+            m_ahead->start();
+        }
         std::vector<qsizetype> unknown;
         for (qsizetype i = 0; i < m_count; ++i) {
             if (const int height = m_estimates.known(m_positions[size_t(i)]); height >= 0)
@@ -178,8 +182,9 @@ void ItemListView::estimateAhead() {
     if (!m_fromDocument || m_rowWidth <= 0)
         return;
     const QList<DayItem>& all = m_state.items();
-    m_estimates.begin(all.size(), m_state.documentRevision(), m_state.itemChanges(), m_rowWidth,
-                      m_state.currentDay(), m_state.calendar());
+    if (m_estimates.begin(all.size(), m_state.documentRevision(), m_state.itemChanges(), m_rowWidth,
+                          m_state.currentDay(), m_state.calendar()))
+        m_aheadFrom = 0;
     // About a tenth of a frame's time, looked at every few items.
     constexpr qint64 slice = 2'000'000; // ns
     constexpr qsizetype stride = 256;
@@ -291,9 +296,6 @@ void ItemListView::relayout() {
         estimateHeights(rowWidth);
         rebuildTops();
         updateScrollRange();
-        m_aheadFrom = 0;
-        if (m_fromDocument)
-            m_ahead->start();
     }
 
     // Rows built before are reused for the same item where possible (so focus stays put).

@@ -8,17 +8,20 @@ void RowEstimateCache::forget(qsizetype size) {
     m_heights.assign(size_t(size), -1);
 }
 
-void RowEstimateCache::begin(qsizetype size, quint64 revision, const ItemChangeLog& changes,
+bool RowEstimateCache::begin(qsizetype size, quint64 revision, const ItemChangeLog& changes,
                              int rowWidth, const Day& today, const Calendar& calendar) {
+    bool forgotten = false;
     if (rowWidth != m_rowWidth || today != m_today || m_calendar != calendar) {
         m_rowWidth = rowWidth;
         m_today = today;
         m_calendar = calendar;
         forget(size);
+        forgotten = true;
     } else if (revision != m_revision) {
         const std::optional<std::vector<ItemChange>> since = changes.since(m_revision);
         if (!since) {
             forget(size);
+            forgotten = true;
         } else {
             for (const ItemChange& change : *since) {
                 const auto at = size_t(change.position);
@@ -41,8 +44,11 @@ void RowEstimateCache::begin(qsizetype size, quint64 revision, const ItemChangeL
     }
     m_revision = revision;
     // What the log told does not add up to this document: nothing kept can be trusted.
-    if (m_heights.size() != size_t(size))
+    if (m_heights.size() != size_t(size)) {
         forget(size);
+        forgotten = true;
+    }
+    return forgotten;
 }
 
 int RowEstimateCache::operator()(qsizetype position, const DayItem& item) {

@@ -24,8 +24,9 @@ public:
     explicit RowEstimateCache(const RowHeightEstimate& estimate) : m_estimate(estimate) {}
 
     // Starts a pass over revision `revision` of a document of `size` items shown at `rowWidth`
-    // on `today`; `changes` holds what the latest revisions did to its items.
-    void begin(qsizetype size, quint64 revision, const ItemChangeLog& changes, int rowWidth,
+    // on `today`; `changes` holds what the latest revisions did to its items. True when
+    // nothing kept could be used (all are to be estimated again).
+    bool begin(qsizetype size, quint64 revision, const ItemChangeLog& changes, int rowWidth,
                const Day& today, const Calendar& calendar);
     // The estimate kept for the item at `position`, or -1.
     int known(qsizetype position) const { return m_heights[size_t(position)]; }
