@@ -142,9 +142,11 @@ void AppState::prepareOrders() {
     m_orderPreparation.start(
         items(), m_documentRevision, m_preparedDay, cal,
         relayTo<AppSection, std::shared_ptr<SectionOrders::Order>>(
-            this, [this](AppSection section, const std::shared_ptr<SectionOrders::Order>& order) {
+            this,
+            [this](AppSection section, const std::shared_ptr<SectionOrders::Order>& order) {
                 takePreparedOrder(section, std::move(*order));
-            }));
+            }),
+        relayTo<QList<DayItem>>(this, [](const QList<DayItem>&) {}));
 }
 
 void AppState::takePreparedOrder(AppSection section, SectionOrders::Order order) {

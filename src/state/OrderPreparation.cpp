@@ -1,5 +1,7 @@
 #include "state/OrderPreparation.h"
 
+#include <utility>
+
 namespace kelmo {
 
 OrderPreparation::OrderPreparation() {
@@ -13,12 +15,12 @@ OrderPreparation::~OrderPreparation() {
 }
 
 void OrderPreparation::start(QList<DayItem> items, quint64 revision, const Day& today,
-                             const Calendar& calendar, Take take) {
+                             const Calendar& calendar, Take take, GiveBack giveBack) {
     if (m_stop)
         m_stop->store(true);
     m_stop = std::make_shared<std::atomic<bool>>(false);
     m_thread.start([items = std::move(items), revision, today, calendar, take = std::move(take),
-                    stop = m_stop]() mutable {
+                    giveBack = std::move(giveBack), stop = m_stop]() mutable {
         // The section most often opened first comes first.
         for (const AppSection section :
              {AppSection::tasks, AppSection::anniversaries, AppSection::completed}) {
@@ -29,9 +31,7 @@ void OrderPreparation::start(QList<DayItem> items, quint64 revision, const Day& 
             if (order->valid)
                 take(section, std::move(order));
         }
-        // The copy goes here rather than on the taker's thread: if the document changed
-        // meanwhile, this is its last holder.
-        items = {};
+        giveBack(std::exchange(items, {}));
     });
 }
 

@@ -22,6 +22,8 @@ namespace kelmo {
 class OrderPreparation {
 public:
     using Take = std::function<void(AppSection, std::shared_ptr<SectionOrders::Order>)>;
+    // Gets the copy of the items back when the work is done; called from that thread too.
+    using GiveBack = std::function<void(QList<DayItem>)>;
 
     OrderPreparation();
     // Stops the work under way and waits for it to end.
@@ -30,9 +32,12 @@ public:
     OrderPreparation& operator=(const OrderPreparation&) = delete;
 
     // Starts making the orders of `items` (a copy, shared until either side changes it) at
-    // `revision` on `today`, and stops making any of an earlier start.
+    // `revision` on `today`, and stops making any of an earlier start. The copy goes back
+    // through `giveBack` to be let go on the caller's thread: the owner of the document may
+    // change it in place once it is the only holder, and that must come after every read here,
+    // which a release on this thread does not promise.
     void start(QList<DayItem> items, quint64 revision, const Day& today, const Calendar& calendar,
-               Take take);
+               Take take, GiveBack giveBack);
     // Blocks until what was started is made and handed on (or stopped).
     void wait();
 
