@@ -160,23 +160,13 @@ std::expected<void, RepositoryError> LocalRepository::validate(const DayDocument
         return std::unexpected(RepositoryError::invalidSchema(document.schema));
     const Calendar calendar = Calendar::current();
     const QList<DayItem>& items = document.items;
-    const int parts = int(std::min<qsizetype>(threads, items.size() / minItemsPerPart));
-    if (parts < 2) {
-        QSet<QUuid> seen;
-        seen.reserve(items.size());
-        for (const DayItem& item : items) {
-            if (seen.contains(item.id))
-                return std::unexpected(RepositoryError::duplicateID(item.id));
-            seen.insert(item.id);
-            if (const auto valid = DayLogic::validate(item, calendar); !valid)
-                return std::unexpected(RepositoryError::validation(valid.error()));
-        }
-        return {};
-    }
+    const int parts =
+        int(std::clamp<qsizetype>(items.size() / minItemsPerPart, 1, std::max(threads, 1)));
 
-    // A long list is checked at once on several threads, each for the rules of its share of
-    // the items and for repeats among its share of the ids. The verdict is the one of checking
-    // the items in order: the first item that fails, its id being a repeat before its rules.
+    // A long list is checked at once on several threads (a short one on this thread alone),
+    // each for the rules of its share of the items and for repeats among its share of the ids.
+    // The verdict is the one of checking the items in order: the first item that fails, its id
+    // being a repeat before its rules.
     const qsizetype count = items.size();
     std::vector<qsizetype> firstRepeats(static_cast<size_t>(parts), count);
     struct Fault {
