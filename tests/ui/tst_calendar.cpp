@@ -459,6 +459,22 @@ private Q_SLOTS:
         QVERIFY(!calendar.agenda()->lunarLine()->isVisibleTo(calendar.agenda()));
     }
 
+    // The agenda's narrow rows have no room for a lunar item's two dates beside a long
+    // countdown: the countdown stays whole and the lunar date alone is shown.
+    void agendaRowKeepsTheCountdownWhole() {
+        // 冬月初九, as 2026-12-17 is.
+        DayItem birthday = makeItem(ItemKind::birthday, QStringLiteral("妈妈"), Day(1962, 12, 5));
+        birthday.calendar = CalendarSystem::chinese;
+        CalendarView calendar({birthday}, QDateTime(QDate(2026, 1, 2), QTime(9, 0)));
+        calendar.state().setSelectedDay(Day(2026, 12, 17));
+        ViewsFixture::settle();
+        const QList<ItemRow*> rows = calendar.agenda()->list()->builtRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()->dateLabel()->text(), QStringLiteral("农历冬月初九 2026.12.17"));
+        QCOMPARE(rows.first()->dateLabel()->shownText(), QStringLiteral("农历冬月初九"));
+        QCOMPARE(rows.first()->countdownLabel()->shownText(), QStringLiteral("还有 349 天"));
+    }
+
     // A lunar birthday's dot follows the lunar calendar: 冬月二十 falls twice in 2021.
     void lunarItemsMarkTheirLunarDays() {
         DayItem birthday = makeItem(ItemKind::birthday, QStringLiteral("冬月"), Day(2021, 1, 3));

@@ -1,3 +1,4 @@
+#include "model/lunar/ChineseCalendar.h"
 #include "support/ItemFactory.h"
 #include "support/ItemVariants.h"
 #include "support/ViewsFixture.h"
@@ -7,6 +8,7 @@
 #include "ui/lists/ItemRow.h"
 #include "ui/lists/ItemStatus.h"
 #include "ui/lists/PlainButton.h"
+#include "ui/lists/RowHeightEstimate.h"
 #include "ui/lists/TitleButton.h"
 #include "ui/style/Appearance.h"
 #include "ui/style/DialogLook.h"
@@ -72,6 +74,15 @@ struct RowView {
     std::unique_ptr<QWidget> window;
     ItemRow* row = nullptr;
 };
+
+// The birthday of someone born in 1962 on the lunar day that `day` falls on.
+DayItem lunarBirthdayOn(const Day& day) {
+    LunarDate date = *ChineseCalendar::fromGregorian(day);
+    date.year = 1962;
+    date.leap = false;
+    return lunar(
+        makeItem(ItemKind::birthday, QStringLiteral("妈妈"), *ChineseCalendar::toGregorian(date)));
+}
 
 } // namespace
 
@@ -166,6 +177,81 @@ private Q_SLOTS:
         shown.sort();
         expected.sort();
         QCOMPARE(shown, expected);
+    }
+
+    // The countdown is what a glance at the row is for: however narrow the row, it is shown
+    // whole, and the date before it gives way: a lunar item's to its lunar date alone, any
+    // date by being cut. 240 is the width of the day agenda's rows.
+    void countdownIsShownWhole_data() {
+        QTest::addColumn<DayItem>("item");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<int>("width");
+        // "whole", "lunar" (a lunar item's lunar date alone), "uncut" (either of the two:
+        // a row where the whole line fits to a pixel, depending on the fonts) or "cut".
+        QTest::addColumn<QString>("date");
+
+        const DayItem lunarToday = lunarBirthdayOn(fixtureToday);
+        const DayItem lunarLater =
+            lunar(makeItem(ItemKind::birthday, QStringLiteral("妈妈"), Day(1990, 10, 3)));
+        const DayItem overdue =
+            makeItem(ItemKind::task, QStringLiteral("交水费"), Day(2024, 5, 20));
+        const DayItem later = makeItem(ItemKind::birthday, QStringLiteral("爸爸"), Day(1958, 3, 8));
+        QTest::newRow("lunar, today, agenda")
+            << lunarToday << true << 240 << QStringLiteral("uncut");
+        QTest::newRow("lunar, today, narrower")
+            << lunarToday << true << 220 << QStringLiteral("lunar");
+        QTest::newRow("lunar, today, list")
+            << lunarToday << false << 620 << QStringLiteral("whole");
+        QTest::newRow("lunar, in 205 days, agenda")
+            << lunarLater << true << 240 << QStringLiteral("lunar");
+        QTest::newRow("lunar, in 205 days, list")
+            << lunarLater << false << 620 << QStringLiteral("whole");
+        QTest::newRow("lunar, too narrow for its lunar date")
+            << lunarToday << true << 150 << QStringLiteral("cut");
+        QTest::newRow("overdue, agenda") << overdue << true << 240 << QStringLiteral("whole");
+        QTest::newRow("in 358 days, agenda") << later << true << 240 << QStringLiteral("whole");
+        QTest::newRow("overdue, too narrow for its date")
+            << overdue << true << 170 << QStringLiteral("cut");
+    }
+    void countdownIsShownWhole() {
+        QFETCH(DayItem, item);
+        QFETCH(bool, compact);
+        QFETCH(int, width);
+        QFETCH(QString, date);
+
+        ViewsFixture views({item});
+        QWidget window;
+        auto* row = new ItemRow(*views.state, compact, &window);
+        row->setItem(item);
+        row->setGeometry(0, 0, width, row->heightForWidth(width));
+        window.resize(row->size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const ItemStatus& status = row->status();
+        InkLabel* dateLabel = row->dateLabel();
+        InkLabel* countdownLabel = row->countdownLabel();
+        QCOMPARE(countdownLabel->shownText(), status.countdown);
+        const QString shown = dateLabel->shownText();
+        if (date == QLatin1String("whole")) {
+            QCOMPARE(shown, status.date);
+        } else if (date == QLatin1String("lunar")) {
+            QCOMPARE(shown, status.shortDate);
+        } else if (date == QLatin1String("uncut")) {
+            QVERIFY2(shown == status.date || shown == status.shortDate, qPrintable(shown));
+        } else {
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && status.date.startsWith(shown.chopped(1)),
+                     qPrintable(shown));
+        }
+
+        // The countdown starts 8 pixels after the date's drawn text, and ends before the menu.
+        const qreal drawn = QFontMetricsF(dateLabel->font()).horizontalAdvance(shown);
+        const qreal gap = countdownLabel->x() - (dateLabel->x() + drawn);
+        QVERIFY2(gap >= 7.75 && gap < 9.25, qPrintable(QString::number(gap)));
+        QVERIFY(dateLabel->geometry().right() < countdownLabel->geometry().left());
+        QVERIFY(countdownLabel->geometry().right() < row->actionsButton()->geometry().left());
+        QCOMPARE(row->height(), RowHeightEstimate(compact)(item, width, views.state->currentDay(),
+                                                           views.state->calendar()));
     }
 
     void overdueCountdownIsOrange() {

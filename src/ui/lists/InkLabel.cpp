@@ -48,20 +48,38 @@ void InkLabel::setSingleLine(bool singleLine) {
     update();
 }
 
+void InkLabel::setShortText(const QString& text) {
+    if (text == m_shortText)
+        return;
+    m_shortText = text;
+    m_blockWidth = -1;
+    update();
+}
+
 const TextBlock& InkLabel::block(int width) const {
     // At its natural width or wider, a text breaks only where it has line breaks: that layout
     // is the one already made for the size hint.
     naturalSize();
     if (width >= std::ceil(m_natural.width()))
         return m_naturalBlock;
-    const int layoutWidth = width;
-    if (layoutWidth != m_blockWidth || m_blockText != text() || m_blockFont != font()) {
-        m_block = TextBlock(text(), font(), layoutWidth, m_singleLine ? 1 : m_maxLines);
-        m_blockText = text();
+    const QString& shown = m_shortText.isEmpty() ? text() : m_shortText;
+    if (width != m_blockWidth || m_blockText != shown || m_blockFont != font()) {
+        m_block = TextBlock(shown, font(), width, m_singleLine ? 1 : m_maxLines);
+        m_blockText = shown;
         m_blockFont = font();
-        m_blockWidth = layoutWidth;
+        m_blockWidth = width;
     }
     return m_block;
+}
+
+QString InkLabel::shownText() const {
+    return block(std::max(contentsRect().width(), 1)).lines().join(QLatin1Char('\n'));
+}
+
+int InkLabel::shownWidth(int room) const {
+    if (room <= 0)
+        return 0;
+    return std::min(room, int(std::ceil(block(room).size().width())));
 }
 
 QSizeF InkLabel::naturalSize() const {

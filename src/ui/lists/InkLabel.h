@@ -22,6 +22,16 @@ public:
     void setMaxLines(int lines);
     // Keeps the text on one line, cut with an ellipsis when the label is too narrow.
     void setSingleLine(bool singleLine);
+    // A shorter text drawn in place of the whole one when the label is too narrow for that,
+    // itself cut when it does not fit either; empty for none. The label's text stays whole,
+    // for screen readers.
+    void setShortText(const QString& text);
+
+    // The text as drawn at the label's width, an ellipsis included.
+    QString shownText() const;
+    // How wide the drawn text is when the label may be at most `room` wide (0 for no room):
+    // the label's width that shows just that.
+    int shownWidth(int room) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,6 +49,7 @@ private:
     std::function<QColor()> m_color;
     int m_maxLines = 0;
     bool m_singleLine = false;
+    QString m_shortText;
     mutable TextBlock m_block;
     mutable QString m_blockText;
     mutable QFont m_blockFont;

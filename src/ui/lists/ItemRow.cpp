@@ -147,6 +147,7 @@ void ItemRow::setItem(const DayItem& item) {
     m_countdown->setVisible(dated);
     if (dated) {
         m_date->setText(status.date);
+        m_date->setShortText(status.shortDate);
         m_countdown->setText(status.countdown);
     } else {
         m_statusText->setText(statusText(status.kind));
@@ -194,14 +195,21 @@ void ItemRow::layoutChildren(int width) {
     m_title->setGeometry(layout.title);
     const QRect status = layout.status;
     if (dated) {
-        const QSize date = m_date->sizeHint();
-        const QSize countdown = m_countdown->sizeHint();
-        m_date->setGeometry(status.left(), status.top() + (status.height() - date.height()) / 2,
-                            date.width(), date.height());
-        const int countdownLeft = status.left() + date.width() + RowMetrics::statusSpacing;
-        m_countdown->setGeometry(
-            countdownLeft, status.top() + (status.height() - countdown.height()) / 2,
-            std::min(countdown.width(), status.right() + 1 - countdownLeft), countdown.height());
+        // The countdown is what the line is for: it keeps its whole width and the date gives
+        // way to it (a lunar item's by its lunar date alone, any date by being cut). Both
+        // labels are as wide as their drawn texts, so that the spacing is the one seen.
+        const int countdownWidth = m_countdown->shownWidth(status.width());
+        const int dateWidth =
+            m_date->shownWidth(status.width() - countdownWidth - RowMetrics::statusSpacing);
+        const int dateHeight = m_date->sizeHint().height();
+        const int countdownHeight = m_countdown->sizeHint().height();
+        m_date->setGeometry(status.left(), status.top() + (status.height() - dateHeight) / 2,
+                            dateWidth, dateHeight);
+        const int countdownLeft =
+            status.left() + (dateWidth > 0 ? dateWidth + RowMetrics::statusSpacing : 0);
+        m_countdown->setGeometry(countdownLeft,
+                                 status.top() + (status.height() - countdownHeight) / 2,
+                                 countdownWidth, countdownHeight);
     } else {
         const QSize text = m_statusText->sizeHint();
         m_statusText->setGeometry(status.left(), status.top(), text.width(), text.height());

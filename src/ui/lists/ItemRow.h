@@ -43,6 +43,8 @@ public:
     QAbstractButton* titleButton() const;
     QAbstractButton* actionsButton() const;
     ActionsMenu* actionsMenu() const { return m_menu; }
+    InkLabel* dateLabel() const { return m_date; }
+    InkLabel* countdownLabel() const { return m_countdown; }
     InkLabel* noteLabel() const { return m_note; }
     // The focusable controls in reading order.
     QList<QWidget*> focusChain() const;

@@ -15,8 +15,10 @@ ItemStatus itemStatus(const DayItem& item, const Day& today, const Calendar& cal
         status.kind = ItemStatus::Kind::dated;
         status.date = dottedDate(*next);
         const QString lunar = lunarDateText(item);
-        if (!lunar.isEmpty())
+        if (!lunar.isEmpty()) {
             status.date = lunar + QLatin1Char(' ') + status.date;
+            status.shortDate = lunar;
+        }
         const qint64 days = DayLogic::days(*next, today, calendar);
         status.countdown = countdown(days);
         status.overdue = days < 0;

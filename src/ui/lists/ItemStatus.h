@@ -16,6 +16,9 @@ struct ItemStatus {
     // For a dated item: its next occurrence as "2025.03.08" (after its lunar date for a lunar
     // item: "农历八月十五 2026.09.25") and its countdown phrase.
     QString date;
+    // What the date line says where the whole date does not fit beside the countdown: a lunar
+    // item's lunar date alone, for half a Gregorian date would mislead; empty for other items.
+    QString shortDate;
     QString countdown;
     bool overdue = false;
     // For an anniversary that has begun: the days since its start day.

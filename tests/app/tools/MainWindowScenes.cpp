@@ -1,12 +1,14 @@
 // The real main window at its default size, light and dark, for a start with data, a read-only
 // start (its alert showing), an alert with an odd message, a toast, the tasks section, and the
 // calendar of a month with festivals, solar terms and a leap month, with and without the 农历,
-// and the window while a long data file is still being read.
+// a lunar birthday on the day shown in the day agenda (also at the window's minimum size), and
+// the window while a long data file is still being read.
 #include "Camera.h"
 #include "Scenes.h"
 #include "app/CalendarFileCommands.h"
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
+#include "model/lunar/ChineseCalendar.h"
 #include "state/AppState.h"
 #include "state/DocumentPreload.h"
 #include "support/ItemFactory.h"
@@ -21,12 +23,15 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <future>
+#include <optional>
 
 namespace kelmo::test {
 namespace {
 
 const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
 const QDateTime julyLeapMonth(QDate(2025, 7, 25), QTime(10, 0));
+// 冬月初九 by the lunar calendar.
+const QDateTime lunarBirthdayToday(QDate(2026, 12, 17), QTime(10, 0));
 
 DayDocument sampleDocument() {
     DayItem rent = makeItem(ItemKind::task, QStringLiteral("交房租"), Day(2026, 12, 16));
@@ -53,6 +58,16 @@ DayDocument sampleDocument() {
     DayDocument document;
     document.items = {rent,   report,    groceries, tickets,     done,
                       mother, friendDay, met,       grandmother, midAutumn};
+    return document;
+}
+
+// The sample with a birthday that falls on 冬月初九 by the lunar calendar, as it did in 1962.
+DayDocument withLunarBirthday() {
+    DayDocument document = sampleDocument();
+    DayItem mother = makeItem(ItemKind::birthday, QStringLiteral("妈妈"),
+                              *ChineseCalendar::toGregorian(LunarDate{1962, 11, false, 9}));
+    mother.calendar = CalendarSystem::chinese;
+    document.items.append(mother);
     return document;
 }
 
@@ -92,6 +107,11 @@ struct Scenario {
     const char* error = nullptr;
     // The data file is still being read when the picture is taken, as a long one would be.
     bool stillReading = false;
+    bool lunarBirthday = false;
+    // The window at its minimum size rather than its default one.
+    bool smallest = false;
+    // The day the agenda shows, when not today.
+    std::optional<Day> selected;
 };
 
 // A message as odd as an error can carry: markup, an entity, a long path without spaces, runs
@@ -149,7 +169,7 @@ void shoot(const Scenario& scenario, Camera& camera) {
     if (scenario.readOnly)
         fixture.storeBytes(QByteArrayLiteral("{\"items\": [ {\"title\": 3} ], \"schema\": 1}"));
     else
-        fixture.store(sampleDocument());
+        fixture.store(scenario.lunarBirthday ? withLunarBirthday() : sampleDocument());
     fixture.preferences->values.insert(QStringLiteral("appearance"),
                                        QString::fromLatin1(scenario.appearance));
     if (scenario.lunarHidden)
@@ -177,7 +197,11 @@ void shoot(const Scenario& scenario, Camera& camera) {
         camera.fail(name);
         return;
     }
+    if (scenario.smallest)
+        window->resize(window->minimumSizeHint());
     app->state().setSection(scenario.section);
+    if (scenario.selected)
+        app->state().setSelectedDay(*scenario.selected);
     QTest::qWait(400);
     if (scenario.error) {
         app->state().setError(QString::fromUtf8(scenario.error));
@@ -225,6 +249,30 @@ void shootMainWindow(Camera& camera) {
          false, oddError},
         {"odd-alert-dark", "dark", false, nullptr, AppSection::calendar, Overlay::none, fixedNow,
          false, oddError},
+        {.name = "lunar-agenda-light",
+         .appearance = "light",
+         .now = lunarBirthdayToday,
+         .lunarBirthday = true},
+        {.name = "lunar-agenda-dark",
+         .appearance = "dark",
+         .now = lunarBirthdayToday,
+         .lunarBirthday = true},
+        {.name = "lunar-agenda-smallest-light",
+         .appearance = "light",
+         .now = lunarBirthdayToday,
+         .lunarBirthday = true,
+         .smallest = true},
+        // 外婆生日, by the lunar calendar, in 11 days: a countdown too long for both dates.
+        {.name = "lunar-agenda-later-light",
+         .appearance = "light",
+         .now = lunarBirthdayToday,
+         .lunarBirthday = true,
+         .selected = Day(2026, 12, 28)},
+        {.name = "lunar-agenda-later-dark",
+         .appearance = "dark",
+         .now = lunarBirthdayToday,
+         .lunarBirthday = true,
+         .selected = Day(2026, 12, 28)},
         {.name = "reading-light", .appearance = "light", .stillReading = true},
         {.name = "reading-dark", .appearance = "dark", .stillReading = true},
         {.name = "reading-tasks-light",
