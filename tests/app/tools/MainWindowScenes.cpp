@@ -262,6 +262,11 @@ void shootMainWindow(Camera& camera) {
          .now = lunarBirthdayToday,
          .lunarBirthday = true,
          .smallest = true},
+        {.name = "lunar-agenda-smallest-dark",
+         .appearance = "dark",
+         .now = lunarBirthdayToday,
+         .lunarBirthday = true,
+         .smallest = true},
         // 外婆生日, by the lunar calendar, in 11 days: a countdown too long for both dates.
         {.name = "lunar-agenda-later-light",
          .appearance = "light",
