@@ -8,11 +8,16 @@
 #include "ui/lists/ListContent.h"
 #include "ui/lists/ListEmptyState.h"
 #include "ui/lists/PlainButton.h"
+#include "ui/lists/RowHeightEstimate.h"
 
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <limits>
+#include <optional>
 
 using namespace kelmo;
 using namespace kelmo::test;
@@ -383,7 +388,256 @@ private Q_SLOTS:
         QVERIFY(ahead.list()->count() == 1000);
 
         const ListView firstLook(items, AppSection::completed);
+        settleAll(*firstLook.list());
         QCOMPARE(ahead.list()->contentHeight(), firstLook.list()->contentHeight());
+    }
+
+    // A long list looked at for the first time counts most of its rows at a provisional height
+    // and estimates them while idle, a slice at a time. Whatever comes in between (scrolling,
+    // a dragged scroll bar, Tab, edits, searches, other sections, another width) the rows on
+    // screen are laid out as built, an idle slice moves nothing on screen, the end of the list
+    // can be reached, and the settled list is as tall as its rows' estimates.
+    void aLongListSettlesWhileIdleWithoutMovingWhatIsShown_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("words"); // titles that wrap at words, which estimates may miss
+        QTest::newRow("chinese, seed 1") << 1u << false;
+        QTest::newRow("chinese, seed 2") << 2u << false;
+        QTest::newRow("words") << 3u << true;
+    }
+    void aLongListSettlesWhileIdleWithoutMovingWhatIsShown() {
+        QFETCH(quint32, seed);
+        QFETCH(bool, words);
+        QRandomGenerator random(seed);
+        // Titles of words, each one the estimate counts a line off at the list's first width
+        // (a row built while the list settles keeps the height it was built with).
+        QStringList wrapped;
+        if (words) {
+            const ViewsFixture probe;
+            const RowHeightEstimate estimate(false);
+            const QStringList some{QStringLiteral("pay"), QStringLiteral("the"),
+                                   QStringLiteral("internationalization"),
+                                   QStringLiteral("counterrevolutionaries"),
+                                   QStringLiteral("bills")};
+            for (int tries = 0; wrapped.size() < 12 && tries < 5000; ++tries) {
+                QString text = QString::number(tries);
+                for (int word = int(random.bounded(3, 9)); word > 0; --word)
+                    text += QLatin1Char(' ') + some[random.bounded(some.size())];
+                const DayItem item = makeItem(ItemKind::task, text);
+                ItemRow row(*probe.state, false);
+                row.setItem(item);
+                if (row.heightForWidth(887) !=
+                    estimate(item, 887, probe.state->currentDay(), probe.state->calendar()))
+                    wrapped << text;
+            }
+            QCOMPARE(wrapped.size(), 12);
+        }
+        const auto title = [&](int i) {
+            return words ? wrapped[random.bounded(wrapped.size())]
+                         : QStringLiteral("第 %1 件小事").arg(i) +
+                               QStringLiteral("，一个很长的标题").repeated(int(random.bounded(12)));
+        };
+        const auto someItem = [&](int i) {
+            const bool task = random.bounded(4) != 0;
+            DayItem item = makeItem(task ? ItemKind::task : ItemKind::anniversary, title(i),
+                                    Day(2020 + int(random.bounded(8)), 4, 1), 1000 + i);
+            if (random.bounded(3) == 0)
+                item.note = QStringLiteral("备注").repeated(1 + int(random.bounded(60)));
+            if (task && random.bounded(3) == 0)
+                item = completed(item, 760000000.0 + double(i));
+            return item;
+        };
+        QList<DayItem> items;
+        for (int i = 0; i < 2500; ++i)
+            items << someItem(i);
+
+        ViewsFixture views(items);
+        AppState& state = *views.state;
+        state.setSection(AppSection::tasks);
+        ListContent content(state);
+        ItemListView& list = *content.list();
+        list.setIdleSlice(std::chrono::nanoseconds(0)); // one stride a turn
+        ViewsFixture::showAt(content, QSize(955, 660));
+        content.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&content));
+        QVERIFY(list.settling());
+
+        QScrollBar* bar = list.verticalScrollBar();
+        const auto shown = [&] {
+            QList<std::pair<QUuid, QRect>> rows;
+            for (const ItemRow* row : list.builtRows())
+                rows.append({row->item().id, row->geometry()});
+            return rows;
+        };
+        for (int step = 0; step < 160; ++step) {
+            const QString at = QStringLiteral("seed %1, step %2").arg(seed).arg(step);
+            const bool shows = list.count() > 0 && !content.showsEmptyState();
+            // First a jump while the list is still settling, then anything.
+            switch (step == 0 ? 1 : random.bounded(14)) {
+            case 0:
+                bar->setValue(bar->value() + int(random.bounded(-2, 3)) * bar->pageStep() / 3);
+                break;
+            case 1:
+                // A jump, a moment, and a look around there.
+                bar->setValue(int(random.bounded(bar->maximum() + 1)));
+                ViewsFixture::settle();
+                bar->setValue(bar->value() + 1);
+                break;
+            case 2: {
+                if (!shows)
+                    break;
+                // The end can be reached at any time: the rows there are measured as they come.
+                bar->setValue(bar->maximum());
+                ViewsFixture::settle();
+                bar->setValue(bar->maximum());
+                ViewsFixture::settle();
+                const QList<ItemRow*> rows = list.builtRows();
+                QVERIFY2(rows.last()->item().id == list.items().last().id, qPrintable(at));
+                QVERIFY2(rows.last()->geometry().bottom() + 1 + 15 + 1 + 15 + 34 ==
+                             list.viewport()->height(),
+                         qPrintable(at));
+                break;
+            }
+            case 3: {
+                // Dragged, the scroll bar stays under the pointer: the list waits until let go.
+                bar->setSliderDown(true);
+                bar->setValue(int(random.bounded(bar->maximum() + 1)));
+                ViewsFixture::settle();
+                const int maximum = bar->maximum();
+                const int value = bar->value();
+                for (int turn = 0; turn < 3; ++turn)
+                    QCoreApplication::processEvents();
+                QVERIFY2(bar->maximum() == maximum && bar->value() == value, qPrintable(at));
+                bar->setSliderDown(false);
+                break;
+            }
+            case 4: {
+                if (!shows)
+                    break;
+                // Tab goes on to the next row and keeps it in view.
+                const QList<ItemRow*> rows = list.builtRows();
+                rows.at(std::min<qsizetype>(1, rows.size() - 1))
+                    ->focusChain()
+                    .first()
+                    ->setFocus(Qt::TabFocusReason);
+                for (int key = 0; key < 4; ++key) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    ViewsFixture::settle();
+                    QWidget* focus = QApplication::focusWidget();
+                    QVERIFY2(focus && list.viewport()->isAncestorOf(focus), qPrintable(at));
+                    const QRect onScreen(focus->mapTo(list.viewport(), QPoint(0, 0)),
+                                         focus->size());
+                    QVERIFY2(list.viewport()->rect().contains(onScreen), qPrintable(at));
+                }
+                break;
+            }
+            case 5: {
+                DayItem changed = someItem(int(random.bounded(5000)));
+                if (random.bounded(2) == 0)
+                    changed.id = state.items().at(random.bounded(state.items().size())).id;
+                QVERIFY2(state.save(changed), qPrintable(at));
+                break;
+            }
+            case 6: {
+                const QStringList queries{QString(), QString(), QStringLiteral("1"),
+                                          QStringLiteral("小事"), QStringLiteral("notes 2")};
+                state.setQuery(queries[random.bounded(queries.size())]);
+                break;
+            }
+            case 7: {
+                const AppSection sections[] = {AppSection::tasks, AppSection::anniversaries,
+                                               AppSection::completed};
+                state.setSection(sections[random.bounded(3)]);
+                break;
+            }
+            case 8:
+            case 9: {
+                // At another width all estimates are made again; the row at the top of the
+                // view starts where it did unless the end of the list comes into view.
+                const auto atTop = [&]() -> const ItemRow* {
+                    const ItemRow* top = nullptr;
+                    for (const ItemRow* row : list.builtRows()) {
+                        if (!top || row->geometry().top() <= 0)
+                            top = row;
+                    }
+                    return top;
+                };
+                const ItemRow* top = shows ? atTop() : nullptr;
+                const std::optional<std::pair<QUuid, int>> before =
+                    top ? std::optional(std::pair(top->item().id, top->geometry().top()))
+                        : std::nullopt;
+                content.window()->resize(content.width() == 955 ? 700 : 955, 660);
+                ViewsFixture::settle();
+                const QList<ItemRow*> rows = list.builtRows();
+                if (before && rows.last()->item().id != list.items().last().id) {
+                    QVERIFY2(std::any_of(rows.begin(), rows.end(),
+                                         [&](const ItemRow* row) {
+                                             return row->item().id == before->first &&
+                                                    row->geometry().top() == before->second;
+                                         }),
+                             qPrintable(at));
+                }
+                break;
+            }
+            default: {
+                // Nothing but idle time: nothing on screen moves.
+                ViewsFixture::settle();
+                const auto before = shown();
+                QCoreApplication::processEvents();
+                QVERIFY2(shown() == before, qPrintable(at));
+                break;
+            }
+            }
+            ViewsFixture::settle();
+            QVERIFY2(laidOut(list), qPrintable(at));
+        }
+        settleAll(list);
+        QVERIFY(!list.settling());
+        // Page by page, every row comes into view laid out as built.
+        for (int page = 0; page <= bar->maximum() / bar->pageStep() + 1; ++page) {
+            bar->setValue(page * bar->pageStep());
+            ViewsFixture::settle();
+            QVERIFY2(laidOut(list),
+                     qPrintable(QStringLiteral("seed %1, page %2").arg(seed).arg(page)));
+        }
+        if (!words) {
+            // Every row's estimate is its built height: the list is as tall as they make it.
+            const RowHeightEstimate estimate(false);
+            const int rowWidth = list.viewport()->width() - 2 * 34;
+            int height = 2 * 34;
+            for (const DayItem& item : list.items())
+                height += estimate(item, rowWidth, state.currentDay(), state.calendar()) + 31;
+            QCOMPARE(list.contentHeight(), height);
+        }
+        state.waitForWrites();
+    }
+
+private:
+    // Whether the rows built lie end to end with their dividers between, as tall as built,
+    // from one above the view to one below it (or the ends of the list).
+    static bool laidOut(const ItemListView& list) {
+        if (!list.isVisible()) // the section shows its empty state
+            return true;
+        const QList<ItemRow*> rows = list.builtRows();
+        if (list.count() == 0)
+            return rows.isEmpty();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i)->height() != rows.at(i)->heightForWidth(rows.at(i)->width()))
+                return false;
+            if (i > 0 && rows.at(i)->geometry().top() != rows.at(i - 1)->geometry().bottom() + 32)
+                return false;
+        }
+        const int scroll = list.verticalScrollBar()->value();
+        return (rows.first()->geometry().top() <= 34 - scroll ||
+                (rows.size() > 1 && rows.at(1)->geometry().top() <= 0)) &&
+               (rows.last()->item().id == list.items().last().id ||
+                rows.last()->geometry().top() >= list.viewport()->height());
+    }
+
+    // Lets the list finish its idle work, turn by turn.
+    static void settleAll(ItemListView& list) {
+        for (int turn = 0; turn < 100000 && list.estimatingAhead(); ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(!list.estimatingAhead());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "ui/lists/ItemRow.h"
+#include "ui/lists/ItemRowMetrics.h"
 #include "ui/style/Ink.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 namespace kelmo::ui {
 
@@ -29,6 +31,10 @@ ItemListView::ItemListView(AppState& state, bool compact, Spacing spacing, QWidg
     m_ahead->setSingleShot(true);
     m_ahead->setInterval(0);
     connect(m_ahead, &QTimer::timeout, this, &ItemListView::estimateAhead);
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        if (settling())
+            m_ahead->start();
+    });
 }
 
 const DayItem& ItemListView::itemAt(qsizetype index) const {
@@ -88,32 +94,14 @@ void ItemListView::showDocumentItems(std::vector<qsizetype> positions, bool scro
 }
 
 void ItemListView::adopt(const Anchor& anchor) {
-    estimateHeights(std::max(1, m_rowWidth));
+    const qsizetype found = anchor.id ? find(anchor) : -1;
+    estimateHeights(std::max(1, m_rowWidth), std::max<qsizetype>(0, found));
     rebuildTops();
     updateScrollRange();
 
     int target = 0;
     if (anchor.id) {
         target = anchor.scroll;
-        qsizetype found = -1;
-        if (m_fromDocument && anchor.position >= 0) {
-            // An edit leaves it where it was, one removal or addition before it moves it by
-            // one; only otherwise is the list searched for it.
-            const QList<DayItem>& all = m_state.items();
-            for (const qsizetype position :
-                 {anchor.position, anchor.position - 1, anchor.position + 1}) {
-                if (position < 0 || position >= all.size() || all.at(position).id != *anchor.id)
-                    continue;
-                const auto at = std::find(m_positions.begin(), m_positions.end(), position);
-                if (at != m_positions.end())
-                    found = at - m_positions.begin();
-                break;
-            }
-        }
-        for (qsizetype i = 0; found < 0 && i < m_count; ++i) {
-            if (itemAt(i).id == *anchor.id)
-                found = i;
-        }
         if (found >= 0)
             target = m_spacing.padding + m_tops[size_t(found)] - anchor.offset;
     }
@@ -121,28 +109,56 @@ void ItemListView::adopt(const Anchor& anchor) {
     relayout();
 }
 
-void ItemListView::estimateHeights(int rowWidth) {
+qsizetype ItemListView::find(const Anchor& anchor) const {
+    if (m_fromDocument && anchor.position >= 0) {
+        // An edit leaves it where it was, one removal or addition before it moves it by one;
+        // only otherwise is the list searched for it.
+        const QList<DayItem>& all = m_state.items();
+        for (const qsizetype position :
+             {anchor.position, anchor.position - 1, anchor.position + 1}) {
+            if (position < 0 || position >= all.size() || all.at(position).id != *anchor.id)
+                continue;
+            const auto at = std::find(m_positions.begin(), m_positions.end(), position);
+            if (at != m_positions.end())
+                return at - m_positions.begin();
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < m_count; ++i) {
+        if (itemAt(i).id == *anchor.id)
+            return i;
+    }
+    return -1;
+}
+
+void ItemListView::estimateHeights(int rowWidth, qsizetype around) {
     const Day today = m_state.currentDay();
     const Calendar calendar = m_state.calendar();
     m_heights.resize(size_t(m_count));
     m_measured.assign(size_t(m_count), 0);
+    m_unsettled.clear();
+    m_unsettledFrom = 0;
     if (m_fromDocument) {
         const QList<DayItem>& all = m_state.items();
         // Estimates made anew (a new document, day or width) are made for the other items
         // too, while idle; after a small change the few items it touched are estimated when
         // they are shown.
+        const bool laidOut = rowWidth == m_rowWidth;
         if (m_estimates.begin(all.size(), m_state.documentRevision(), m_state.itemChanges(),
                               rowWidth, today, calendar) &&
-            rowWidth == m_rowWidth) {
+            laidOut) {
             m_aheadFrom = 0;
             m_ahead->start();
         }
         std::vector<qsizetype> unknown;
+        qint64 sum = 0; // of the heights known, for a provisional one
         for (qsizetype i = 0; i < m_count; ++i) {
-            if (const int height = m_estimates.known(m_positions[size_t(i)]); height >= 0)
+            if (const int height = m_estimates.known(m_positions[size_t(i)]); height >= 0) {
                 m_heights[size_t(i)] = height;
-            else
+                sum += height;
+            } else {
                 unknown.push_back(i);
+            }
         }
         // Many items not estimated before (a first look) are visited in the document's order,
         // where they and their texts lie one after another in memory (as they were read from the
@@ -158,9 +174,28 @@ void ItemListView::estimateHeights(int rowWidth) {
                     unknown.push_back(shownAt[size_t(position)]);
             }
         }
+        // Of very many, only the rows around the top of the view are estimated now; the others
+        // count at the average height of the rest until they are estimated while idle, so that
+        // a first look costs the rows near the view rather than the whole list. The rows on
+        // screen are measured either way.
+        const bool allNow = unknown.size() <= size_t(4 * nearRows);
         for (const qsizetype i : unknown) {
-            const qsizetype position = m_positions[size_t(i)];
-            m_heights[size_t(i)] = m_estimates(position, all.at(position));
+            if (allNow || std::abs(i - around) <= nearRows) {
+                const qsizetype position = m_positions[size_t(i)];
+                m_heights[size_t(i)] = m_estimates(position, all.at(position));
+                sum += m_heights[size_t(i)];
+            } else {
+                m_unsettled.push_back(i);
+            }
+        }
+        if (!m_unsettled.empty()) {
+            const auto counted = m_count - qsizetype(m_unsettled.size());
+            const int provisional = counted > 0 ? int(sum / counted) : RowMetrics::minimumHeight;
+            for (const qsizetype i : m_unsettled)
+                m_heights[size_t(i)] = provisional;
+            // Before the list has its width, what it counts now is estimated again anyway.
+            if (laidOut)
+                m_ahead->start();
         }
         return;
     }
@@ -178,6 +213,21 @@ bool ItemListView::estimatingAhead() const {
     return m_ahead->isActive();
 }
 
+// A turn of idle work: it goes on while its time lasts, looked at every few items, and does
+// at least one stride however short its time.
+struct ItemListView::Slice {
+    explicit Slice(std::chrono::nanoseconds length) : length(length.count()) { elapsed.start(); }
+    bool goOn() { return std::exchange(first, false) || elapsed.nsecsElapsed() <= length; }
+
+    qint64 length;
+    QElapsedTimer elapsed;
+    bool first = true;
+};
+
+void ItemListView::setIdleSlice(std::chrono::nanoseconds length) {
+    m_slice = length;
+}
+
 void ItemListView::estimateAhead() {
     if (!m_fromDocument || m_rowWidth <= 0)
         return;
@@ -185,24 +235,69 @@ void ItemListView::estimateAhead() {
     if (m_estimates.begin(all.size(), m_state.documentRevision(), m_state.itemChanges(), m_rowWidth,
                           m_state.currentDay(), m_state.calendar()))
         m_aheadFrom = 0;
-    // About a tenth of a frame's time, looked at every few items.
-    constexpr qint64 slice = 2'000'000; // ns
+    Slice slice(m_slice);
+    // The rows of the list shown come first, while its scroll bar is left alone: dragged, its
+    // thumb must stay under the pointer, so the list settles once it is let go.
+    if (settling() && readable() && !verticalScrollBar()->isSliderDown()) {
+        settle(slice);
+        if (settling()) {
+            m_ahead->start();
+            return;
+        }
+    }
     constexpr qsizetype stride = 256;
-    QElapsedTimer elapsed;
-    elapsed.start();
     qsizetype position = std::min(m_aheadFrom, all.size());
-    while (position < all.size()) {
+    while (position < all.size() && slice.goOn()) {
         const qsizetype end = std::min(all.size(), position + stride);
         for (; position < end; ++position) {
             if (m_estimates.known(position) < 0)
                 m_estimates(position, all.at(position));
         }
-        if (elapsed.nsecsElapsed() > slice)
-            break;
     }
     m_aheadFrom = position;
     if (position < all.size())
         m_ahead->start();
+}
+
+void ItemListView::settle(Slice& slice) {
+    const QList<DayItem>& all = m_state.items();
+    constexpr size_t stride = 64;
+    bool changed = false;
+    while (settling() && slice.goOn()) {
+        const size_t end = std::min(m_unsettled.size(), m_unsettledFrom + stride);
+        for (; m_unsettledFrom < end; ++m_unsettledFrom) {
+            const auto i = size_t(m_unsettled[m_unsettledFrom]);
+            const qsizetype position = m_positions[i];
+            const int height = m_estimates(position, all.at(position));
+            // A row built since has its own height.
+            if (!m_measured[i] && height != m_heights[i]) {
+                m_heights[i] = height;
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return;
+    // Rows off screen change their heights: the row at the top of the view stays where it is,
+    // and with it every row built (those in view are measured), so only the scroll bar moves.
+    const int scroll = verticalScrollBar()->value();
+    const int top = indexAt(scroll);
+    const int offset = rowTop(top) - scroll;
+    rebuildTops();
+    const int kept = rowTop(top) - offset;
+    // Quietly, the range too: a range that clamps the value on the way must not lay the rows
+    // out anew at the clamped value.
+    const bool wasInLayout = m_inLayout;
+    m_inLayout = true;
+    updateScrollRange();
+    verticalScrollBar()->setValue(kept);
+    m_inLayout = wasInLayout;
+    if (verticalScrollBar()->value() != kept)
+        relayout();
+}
+
+bool ItemListView::settling() const {
+    return m_unsettledFrom < m_unsettled.size();
 }
 
 QList<ItemRow*> ItemListView::builtRows() const {
@@ -292,10 +387,17 @@ void ItemListView::relayout() {
     const int trailing = m_spacing.trailing < 0 ? m_spacing.padding : m_spacing.trailing;
     const int rowWidth = std::max(1, viewport()->width() - m_spacing.padding - trailing);
     if (rowWidth != m_rowWidth) {
+        // The row at the top of the view stays there at the new width.
+        const int scroll = verticalScrollBar()->value();
+        const int top = indexAt(scroll);
+        const int offset = rowTop(top) - scroll;
+        const bool wasLaidOut = m_rowWidth > 0;
         m_rowWidth = rowWidth;
-        estimateHeights(rowWidth);
+        estimateHeights(rowWidth, top);
         rebuildTops();
         updateScrollRange();
+        if (wasLaidOut)
+            setScrollQuietly(rowTop(top) - offset);
     }
 
     // Rows built before are reused for the same item where possible (so focus stays put).

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QTimer>
 #include <QUuid>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,8 @@ class ItemRow;
 // counted at an estimated height, replaced by the measured one when they come into view; the
 // item at the top of the view stays put while that happens. Measurements last until the next
 // setItems(), so the cost of showing a list grows with the rows on screen, not with the items.
+// Of a long list with many rows not estimated before, only those near the view are estimated
+// at once; the others count at a provisional height until they are estimated while idle.
 class ItemListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -56,6 +59,11 @@ public:
     int contentHeight() const;
     // Whether the rows of the document's other items are still being estimated while idle.
     bool estimatingAhead() const;
+    // Whether some rows of a long list looked at for the first time are still counted at a
+    // provisional height (its scroll range settles while idle).
+    bool settling() const;
+    // How long one turn of that idle work may run; tests shorten it to look between turns.
+    void setIdleSlice(std::chrono::nanoseconds length);
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -74,11 +82,18 @@ private:
     };
     Anchor anchor(bool scrollToTop) const;
     void adopt(const Anchor& anchor);
-    void estimateHeights(int rowWidth);
+    // Where the anchor's item is shown now, or -1.
+    qsizetype find(const Anchor& anchor) const;
+    // Rows this far from `around` (the row at the top of the view) are estimated at once.
+    static constexpr qsizetype nearRows = 64;
+    void estimateHeights(int rowWidth, qsizetype around);
     // Estimates the document's items that have no estimate yet, in slices short enough not to
     // hold up input, while nothing else is waiting: the first look at another section (after
     // a new document or day) then finds its rows' heights.
     void estimateAhead();
+    struct Slice;
+    // Estimates rows counted at a provisional height while the slice lasts.
+    void settle(Slice& slice);
     int slotHeight(int index) const;
     void rebuildTops();
     int indexAt(int contentY) const;
@@ -99,7 +114,12 @@ private:
     RowHeightEstimate m_estimate;
     RowEstimateCache m_estimates{m_estimate};
     QTimer* m_ahead = nullptr;
+    // About a tenth of a frame.
+    std::chrono::nanoseconds m_slice = std::chrono::milliseconds(2);
     qsizetype m_aheadFrom = 0; // the document position estimateAhead() goes on from
+    // Rows (by index, in document order) counted at a provisional height, from m_unsettledFrom.
+    std::vector<qsizetype> m_unsettled;
+    size_t m_unsettledFrom = 0;
 
     // The items shown: a list of the view's own, or positions in the state's items, valid
     // while the document's revision is m_revision.
