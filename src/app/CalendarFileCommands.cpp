@@ -1,12 +1,8 @@
 #include "app/CalendarFileCommands.h"
 
 #include "state/AppState.h"
-#include "state/StateMessages.h"
-#include "storage/ical/CalendarExport.h"
-#include "storage/ical/CalendarFile.h"
-#include "storage/ical/CalendarImport.h"
+#include "state/WhileAlive.h"
 #include "storage/ical/ImportPlan.h"
-#include "storage/ical/InterchangeMessages.h"
 #include "ui/interchange/ImportPreviewDialog.h"
 
 #include <QDir>
@@ -49,40 +45,25 @@ void CalendarFileCommands::importWithDialog() {
 }
 
 bool CalendarFileCommands::exportTo(const QString& path) {
-    const QByteArray bytes = CalendarExport::encode(m_state.items(), m_state.currentDay());
-    if (const auto written = CalendarFile::write(path, bytes); !written) {
-        m_state.setError(
-            StateMessages::withReason(InterchangeMessages::exportFailed(), written.error()));
-        return false;
-    }
-    m_state.notify(InterchangeMessages::exported(m_state.items().size()));
-    return true;
+    return m_state.exportCalendarFile(path);
 }
 
-ui::ImportPreviewDialog* CalendarFileCommands::previewImport(const QString& path) {
-    const auto fail = [this](const QString& reason) -> ui::ImportPreviewDialog* {
-        m_state.setError(
-            StateMessages::withReason(InterchangeMessages::importUnreadable(), reason));
-        return nullptr;
-    };
-    const auto bytes = CalendarFile::read(path);
-    if (!bytes)
-        return fail(bytes.error());
-    auto read =
-        CalendarImport::decode(*bytes, m_state.calendar(), timestampFromDateTime(m_state.now()));
-    if (!read)
-        return fail(read.error());
+bool CalendarFileCommands::previewImport(const QString& path) {
+    return m_state.readCalendarFile(
+        path, whileAlive(this, [this, fileName = QFileInfo(path).fileName()](ImportPlan plan) {
+            openPreview(std::move(plan), fileName);
+        }));
+}
 
+void CalendarFileCommands::openPreview(ImportPlan plan, const QString& fileName) {
     delete m_preview;
-    m_preview = new ui::ImportPreviewDialog(ImportPlan(m_state.items(), std::move(*read)),
-                                            QFileInfo(path).fileName(), m_window->window());
+    m_preview = new ui::ImportPreviewDialog(std::move(plan), fileName, m_window->window());
     m_preview->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_preview, &QDialog::accepted, this, [this, dialog = m_preview] {
         if (dialog)
             m_state.addItems(dialog->items());
     });
     m_preview->open();
-    return m_preview;
 }
 
 } // namespace kelmo

@@ -66,9 +66,16 @@ void MainWindow::buildMenus() {
 }
 
 // A read-only run has nothing to export (the unreadable file is not loaded) and may not write.
+// One calendar file at a time: the rest of the window stays usable meanwhile, under a cursor
+// that says work goes on.
 void MainWindow::syncActions() {
-    m_import->setEnabled(m_state.canWrite());
-    m_export->setEnabled(m_state.canWrite());
+    const bool busy = m_state.calendarFileBusy();
+    m_import->setEnabled(m_state.canWrite() && !busy);
+    m_export->setEnabled(m_state.canWrite() && !busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace kelmo {
@@ -31,6 +32,9 @@ struct AppServices {
     std::shared_ptr<AutostartEntry> autostart;
     // How long a feedback text stays after it was given.
     std::chrono::milliseconds feedbackDuration = std::chrono::seconds(3);
+    // Runs on the calendar-file thread before each file's work; none outside tests, where it
+    // holds the work while the test uses the window.
+    std::function<void()> calendarFileGate;
 
     static AppServices real();
 };

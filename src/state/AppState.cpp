@@ -20,7 +20,8 @@ const QString lunarCalendarKey = QStringLiteral("lunarCalendar");
 } // namespace
 
 AppState::AppState(AppServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)) {
+    : QObject(parent), m_services(std::move(services)), m_calendarFiles([this] { announce(); }) {
+    m_calendarFiles.setGate(m_services.calendarFileGate);
     // Initial values.
     const Day today = currentDay();
     m_selectedDay = today;

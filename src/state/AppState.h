@@ -6,6 +6,7 @@
 #include "state/AppSection.h"
 #include "state/AppServices.h"
 #include "state/AppearanceChoice.h"
+#include "state/CalendarFileWork.h"
 #include "state/ItemChangeLog.h"
 #include "state/OrderPreparation.h"
 #include "state/SectionOrders.h"
@@ -16,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +27,7 @@ class QTimer;
 namespace kelmo {
 
 class DocumentStore;
+class ImportPlan;
 struct DocumentEdit;
 struct StoreNews;
 
@@ -111,6 +114,21 @@ public:
     // stamped and validated, and nothing is taken unless all of them pass. Shows how many
     // were added. An item whose id is already taken fails the whole batch.
     bool addItems(const QList<DayItem>& items);
+
+    // Calendar files. The work runs on a thread of its own over the items as they are when it
+    // starts, one file at a time; meanwhile everything else goes on. Nothing starts (false)
+    // while a file is under way or nothing can be written.
+    //
+    // Writes every item to `path`; shows how many as the feedback, or the failure in `error`.
+    bool exportCalendarFile(const QString& path);
+    // Reads `path` and plans its import against the items as they are now, then hands the plan
+    // to `preview`, on this thread; or sets `error` when the file cannot be read.
+    bool readCalendarFile(const QString& path, std::function<void(ImportPlan)> preview);
+    // Observable: a calendar file is being written or read.
+    bool calendarFileBusy() const { return m_calendarFiles.busy(); }
+    // Blocks until the calendar file under way is done and takes its outcome now. For tests
+    // and benchmarks.
+    void finishCalendarFile() { m_calendarFiles.finish(); }
 
     // Browsing.
     void moveMonth(int months);
@@ -212,6 +230,9 @@ private:
     // The data file is still being read (the store and the repository are not there yet).
     bool m_loading = false;
     std::optional<NotificationRequest> m_openedWhileLoading;
+    // Last, so that it is made after the services it reads and goes first: its end waits for
+    // a file being written before anything else of the state goes.
+    CalendarFileWork m_calendarFiles;
 };
 
 } // namespace kelmo

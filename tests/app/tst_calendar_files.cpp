@@ -2,6 +2,7 @@
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
 #include "state/AppState.h"
+#include "storage/ical/CalendarExport.h"
 #include "storage/ical/CalendarImport.h"
 #include "support/ItemFactory.h"
 #include "support/StorageFixtures.h"
@@ -11,9 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,13 +40,24 @@ const QByteArray familyCalendar =
     "END:VCALENDAR\r\n";
 
 struct AppFixture {
-    explicit AppFixture(const DayDocument& document = {})
+    // `held`: each calendar file's work waits for a release of `gate` before it begins.
+    explicit AppFixture(const DayDocument& document = {}, bool held = false)
         : fixture(fixedNow, QByteArrayLiteral("Asia/Shanghai")) {
         fixture.store(document);
-        app = std::make_unique<KelmoApp>(
-            [this] { return std::make_unique<AppState>(fixture.services()); });
+        app = std::make_unique<KelmoApp>([this, held] {
+            AppServices services = fixture.services();
+            if (held)
+                services.calendarFileGate = [this] {
+                    gate.acquire();
+                };
+            return std::make_unique<AppState>(std::move(services));
+        });
     }
-    ~AppFixture() { app.reset(); }
+    ~AppFixture() {
+        // The state's end waits for the work under way.
+        gate.release(1000);
+        app.reset();
+    }
 
     MainWindow* launch() {
         app->launch(fixture.preferences);
@@ -51,10 +65,33 @@ struct AppFixture {
         return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
 
+    QSemaphore gate;
     StateFixture fixture;
     std::unique_ptr<KelmoApp> app;
     QTemporaryDir files;
 };
+
+DayDocument twoItems() {
+    DayDocument document;
+    document.items << makeItem(ItemKind::birthday, QStringLiteral("妈妈生日"), Day(1962, 12, 19))
+                   << makeItem(ItemKind::task, QStringLiteral("交房租"));
+    return document;
+}
+
+QList<QUuid> ids(const QList<DayItem>& items) {
+    QList<QUuid> ids;
+    for (const DayItem& item : items)
+        ids << item.id;
+    return ids;
+}
+
+QList<QUuid> idsInCalendarFile(const QString& path, const Calendar& calendar) {
+    const auto read = CalendarImport::decode(readFile(path), calendar, 0);
+    QList<QUuid> ids;
+    for (const CalendarImport::Entry& entry : read ? read->entries : QList<CalendarImport::Entry>{})
+        ids << entry.item.id;
+    return ids;
+}
 
 } // namespace
 
@@ -92,20 +129,15 @@ private Q_SLOTS:
     }
 
     void exportWritesEveryItem() {
-        DayDocument document;
-        document.items << makeItem(ItemKind::birthday, QStringLiteral("妈妈生日"),
-                                   Day(1962, 12, 19))
-                       << makeItem(ItemKind::task, QStringLiteral("交房租"));
+        const DayDocument document = twoItems();
         AppFixture f(document);
         MainWindow* window = f.launch();
         QVERIFY(window);
         const QString path = f.files.filePath(QStringLiteral("栖页.ics"));
         QVERIFY(window->calendarFiles()->exportTo(path));
+        f.app->state().finishCalendarFile();
         QCOMPARE(f.app->state().feedback(), std::optional(QStringLiteral("已导出 2 项")));
-        const auto read = CalendarImport::decode(readFile(path), f.app->state().calendar(), 0);
-        QVERIFY(read);
-        QCOMPARE(read->entries.size(), 2);
-        QCOMPARE(read->entries[0].item.id, document.items[0].id);
+        QCOMPARE(idsInCalendarFile(path, f.app->state().calendar()), ids(document.items));
     }
 
     void failedExportSaysWhy() {
@@ -113,10 +145,63 @@ private Q_SLOTS:
         MainWindow* window = f.launch();
         QVERIFY(window);
         const QString path = f.files.filePath(QStringLiteral("missing/栖页.ics"));
-        QVERIFY(!window->calendarFiles()->exportTo(path));
+        QVERIFY(window->calendarFiles()->exportTo(path));
+        f.app->state().finishCalendarFile();
         QVERIFY(f.app->state().error()->startsWith(QStringLiteral("日历文件未能导出。\n")));
         QVERIFY(f.app->state().error()->contains(path));
         QVERIFY(!f.app->state().feedback());
+    }
+
+    // The export writes the items as they were when it began, while the window takes input
+    // and changes them; a second calendar file waits until it is done.
+    void windowAnswersWhileAnExportRuns() {
+        const DayDocument document = twoItems();
+        AppFixture f(document, true);
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        AppState& state = f.app->state();
+        const QString path = f.files.filePath(QStringLiteral("栖页.ics"));
+        QVERIFY(window->calendarFiles()->exportTo(path));
+        QCoreApplication::processEvents();
+        QVERIFY(state.calendarFileBusy());
+        QVERIFY(!window->exportAction()->isEnabled());
+        QVERIFY(!window->importAction()->isEnabled());
+        QCOMPARE(window->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(!window->calendarFiles()->exportTo(f.files.filePath(QStringLiteral("又一个.ics"))));
+        QVERIFY(!window->calendarFiles()->previewImport(path));
+
+        window->activateWindow();
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(state.showingEditor());
+        QCOMPARE(state.editing()->kind, ItemKind::task);
+        state.remove(document.items[0]);
+        QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("导出时新建"))));
+        QCOMPARE(state.items().size(), 2);
+
+        f.gate.release();
+        state.finishCalendarFile();
+        QCOMPARE(state.feedback(), std::optional(QStringLiteral("已导出 2 项")));
+        QCOMPARE(idsInCalendarFile(path, state.calendar()), ids(document.items));
+        QVERIFY(!QFileInfo::exists(f.files.filePath(QStringLiteral("又一个.ics"))));
+        QCoreApplication::processEvents();
+        QVERIFY(window->exportAction()->isEnabled());
+        QVERIFY(window->importAction()->isEnabled());
+        QVERIFY(window->cursor().shape() != Qt::BusyCursor);
+    }
+
+    // Quitting while the file is being made waits for it: the file is whole.
+    void quittingFinishesTheExport() {
+        const DayDocument document = twoItems();
+        AppFixture f(document, true);
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        const Calendar calendar = f.app->state().calendar();
+        const QString path = f.files.filePath(QStringLiteral("栖页.ics"));
+        QVERIFY(window->calendarFiles()->exportTo(path));
+        QVERIFY(!QFileInfo::exists(path));
+        f.gate.release();
+        f.app.reset();
+        QCOMPARE(idsInCalendarFile(path, calendar), ids(document.items));
     }
 
     void importShowsThePreviewThenStores() {
@@ -130,7 +215,9 @@ private Q_SLOTS:
         const QByteArray before = f.fixture.fileBytes();
 
         // Cancelling changes nothing.
-        ui::ImportPreviewDialog* preview = window->calendarFiles()->previewImport(path);
+        QVERIFY(window->calendarFiles()->previewImport(path));
+        f.app->state().finishCalendarFile();
+        ui::ImportPreviewDialog* preview = window->calendarFiles()->preview();
         QVERIFY(preview);
         QVERIFY(preview->isVisible());
         QCOMPARE(preview->windowModality(), Qt::WindowModal);
@@ -139,7 +226,9 @@ private Q_SLOTS:
         preview->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
         QCOMPARE(f.fixture.fileBytes(), before);
 
-        preview = window->calendarFiles()->previewImport(path);
+        QVERIFY(window->calendarFiles()->previewImport(path));
+        f.app->state().finishCalendarFile();
+        preview = window->calendarFiles()->preview();
         QVERIFY(preview);
         preview->findChild<QPushButton*>(QStringLiteral("importButton"))->click();
         const QList<DayItem>& items = f.app->state().items();
@@ -149,6 +238,33 @@ private Q_SLOTS:
         QCOMPARE(f.app->state().feedback(), std::optional(QStringLiteral("已导入 1 项")));
         f.app->state().waitForWrites();
         QVERIFY(f.fixture.fileBytes() != before);
+    }
+
+    // The preview was planned against the items as they were when the file was read; an item
+    // of the file stored since then is not stored twice.
+    void itemStoredSinceThePreviewIsNotStoredTwice() {
+        const DayDocument document = twoItems();
+        AppFixture f(DayDocument{1, {document.items[0]}});
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        AppState& state = f.app->state();
+        const QString path = f.files.filePath(QStringLiteral("栖页.ics"));
+        writeFile(path, CalendarExport::encode(document.items, state.currentDay()));
+
+        QVERIFY(window->calendarFiles()->previewImport(path));
+        state.finishCalendarFile();
+        ui::ImportPreviewDialog* preview = window->calendarFiles()->preview();
+        QVERIFY(preview);
+        QCOMPARE(preview->plan().total(false), 1);
+        QVERIFY(state.save(document.items[1]));
+        state.waitForWrites();
+        const QByteArray stored = f.fixture.fileBytes();
+
+        preview->findChild<QPushButton*>(QStringLiteral("importButton"))->click();
+        QCOMPARE(ids(state.items()), ids(document.items));
+        QVERIFY(state.error()->startsWith(QStringLiteral("导入未完成，原记录已保留。\n")));
+        state.waitForWrites();
+        QCOMPARE(f.fixture.fileBytes(), stored);
     }
 
     void unreadableFileOpensNoPreview_data() {
@@ -168,7 +284,9 @@ private Q_SLOTS:
         const QString path = f.files.filePath(QStringLiteral("x.ics"));
         if (!bytes.isEmpty())
             writeFile(path, bytes);
-        QVERIFY(!window->calendarFiles()->previewImport(path));
+        QVERIFY(window->calendarFiles()->previewImport(path));
+        f.app->state().finishCalendarFile();
+        QVERIFY(!window->calendarFiles()->preview());
         const std::optional<QString> error = f.app->state().error();
         QVERIFY(error);
         QVERIFY(error->startsWith(QStringLiteral("日历文件未能导入，原记录没有改动。\n")));

@@ -1,8 +1,8 @@
 // The real main window at its default size, light and dark, for a start with data, a read-only
 // start (its alert showing), an alert with an odd message, a toast, the tasks section, and the
 // calendar of a month with festivals, solar terms and a leap month, with and without the 农历,
-// a lunar birthday on the day shown in the day agenda (also at the window's minimum size), and
-// the window while a long data file is still being read.
+// a lunar birthday on the day shown in the day agenda (also at the window's minimum size), the
+// window while a long data file is still being read, and while an export is under way.
 #include "Camera.h"
 #include "Scenes.h"
 #include "app/CalendarFileCommands.h"
@@ -93,7 +93,7 @@ QByteArray familyCalendar() {
     return text.replace("\n", "\r\n");
 }
 
-enum class Overlay { none, importPreview, fileMenu };
+enum class Overlay { none, importPreview, fileMenu, exporting };
 
 struct Scenario {
     const char* name;
@@ -146,7 +146,8 @@ QImage compose(QWidget* window) {
     return image;
 }
 
-void showOverlay(Overlay overlay, MainWindow* window, const StateFixture& fixture) {
+void showOverlay(Overlay overlay, MainWindow* window, AppState& state,
+                 const StateFixture& fixture) {
     if (overlay == Overlay::importPreview) {
         const QString path = fixture.temporary.filePath(QStringLiteral("家庭日历.ics"));
         QFile file(path);
@@ -154,7 +155,12 @@ void showOverlay(Overlay overlay, MainWindow* window, const StateFixture& fixtur
             file.write(familyCalendar());
         file.close();
         window->calendarFiles()->previewImport(path);
-    } else if (overlay == Overlay::fileMenu) {
+        state.finishCalendarFile();
+    } else if (overlay == Overlay::exporting) {
+        // With the file menu open: its calendar-file entries wait for the export.
+        window->calendarFiles()->exportTo(fixture.temporary.filePath(QStringLiteral("栖页.ics")));
+    }
+    if (overlay == Overlay::fileMenu || overlay == Overlay::exporting) {
         QAction* fileMenu = window->menuBar()->actions().first();
         fileMenu->menu()->popup(window->menuBar()->mapToGlobal(
             window->menuBar()->actionGeometry(fileMenu).bottomLeft()));
@@ -186,11 +192,19 @@ void shoot(const Scenario& scenario, Camera& camera) {
     }
     // Opened before the preload ends, which waits for its read.
     const auto openGate = qScopeGuard([&] { gate.set_value(); });
-    auto app = std::make_unique<KelmoApp>([&fixture, preload] {
-        AppServices services = fixture.services();
-        services.preload = preload;
-        return std::make_unique<AppState>(std::move(services));
-    });
+    // Holds an export until the picture is taken, as a long one would be under way.
+    std::promise<void> exportGate;
+    auto app =
+        std::make_unique<KelmoApp>([&fixture, preload, exported = exportGate.get_future().share()] {
+            AppServices services = fixture.services();
+            services.preload = preload;
+            services.calendarFileGate = [exported] {
+                exported.wait();
+            };
+            return std::make_unique<AppState>(std::move(services));
+        });
+    // Opened before the state goes, which waits for the export.
+    const auto openExportGate = qScopeGuard([&] { exportGate.set_value(); });
     app->launch(fixture.preferences);
     MainWindow* window = app->mainWindow();
     if (!QTest::qWaitForWindowExposed(window)) {
@@ -212,7 +226,7 @@ void shoot(const Scenario& scenario, Camera& camera) {
         QTest::qWait(500);
     }
     if (scenario.overlay != Overlay::none) {
-        showOverlay(scenario.overlay, window, fixture);
+        showOverlay(scenario.overlay, window, app->state(), fixture);
         QTest::qWait(400);
     }
     camera.save(name, compose(window));
@@ -236,6 +250,8 @@ void shootMainWindow(Camera& camera) {
          Overlay::importPreview},
         {"file-menu-light", "light", false, nullptr, AppSection::calendar, Overlay::fileMenu},
         {"file-menu-dark", "dark", false, nullptr, AppSection::calendar, Overlay::fileMenu},
+        {"exporting-light", "light", false, nullptr, AppSection::calendar, Overlay::exporting},
+        {"exporting-dark", "dark", false, nullptr, AppSection::calendar, Overlay::exporting},
         // 闰六月 begins on 25 July 2025; 建党节, 小暑 and 大暑 fall in the month.
         {"lunar-month-light", "light", false, nullptr, AppSection::calendar, Overlay::none,
          julyLeapMonth},
