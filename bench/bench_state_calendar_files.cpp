@@ -11,8 +11,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 using namespace kelmo;
 
@@ -161,6 +165,101 @@ void BM_ImportLunar(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportLunar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Apply(repeated);
+
+// How long the window would stand still: the longest gap between two turns of an event loop
+// that a 1 ms timer keeps turning, from the start of `begin` until `finished` says the file is
+// done. The counter "stall_ms" is that gap; the time is the whole file's.
+double longestStall(const std::function<void()>& begin, const std::function<bool()>& finished) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto turn = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QEventLoop loop;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
+        turn();
+        if (finished())
+            loop.quit();
+    });
+    ticks.start();
+    begin();
+    turn();
+    if (!finished())
+        loop.exec();
+    return double(longest) / 1e6;
+}
+
+// Where the calendar file's work runs: on the UI thread, as the window ran it before it had a
+// thread of its own for it, or on that thread.
+enum class Where { uiThread, ownThread };
+
+const std::vector<std::vector<int64_t>> sizes = {{10000, 100000}, {0, 1}};
+
+void BM_ExportStall(benchmark::State& state) {
+    QTemporaryDir folder;
+    const std::unique_ptr<AppState> app = bench::loadedState(
+        folder.filePath(QStringLiteral("data")), bench::variedDocument(int(state.range(0))), zone);
+    const QString path = folder.filePath(QStringLiteral("栖页.ics"));
+    const auto where = Where(state.range(1));
+    std::vector<double> stalls;
+    for (auto _ : state) {
+        bool done = false;
+        stalls.push_back(longestStall(
+            [&] {
+                if (where == Where::ownThread) {
+                    app->exportCalendarFile(path);
+                    return;
+                }
+                if (!CalendarFile::write(path, CalendarExport::encode(app->items(), today)))
+                    state.SkipWithError("write failed");
+                done = true;
+            },
+            [&] { return done || !app->calendarFileBusy(); }));
+        if (app->error())
+            state.SkipWithError("export failed");
+    }
+    state.counters["stall_ms"] = stalls.back();
+}
+BENCHMARK(BM_ExportStall)->ArgsProduct(sizes)->Unit(benchmark::kMillisecond)->Apply(repeated);
+
+// Up to the preview, against the same items stored (all of them duplicates).
+void BM_ImportPreviewStall(benchmark::State& state) {
+    QTemporaryDir folder;
+    const DayDocument stored = bench::variedDocument(int(state.range(0)));
+    const std::unique_ptr<AppState> app =
+        bench::loadedState(folder.filePath(QStringLiteral("data")), stored, zone);
+    const QString path = folder.filePath(QStringLiteral("家庭.ics"));
+    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, today)))
+        state.SkipWithError("write failed");
+    const auto where = Where(state.range(1));
+    std::vector<double> stalls;
+    for (auto _ : state) {
+        std::optional<ImportPlan> plan;
+        stalls.push_back(longestStall(
+            [&] {
+                if (where == Where::ownThread) {
+                    app->readCalendarFile(path, [&](ImportPlan made) { plan = std::move(made); });
+                    return;
+                }
+                auto read = CalendarImport::decode(*CalendarFile::read(path), app->calendar(), 0);
+                plan.emplace(app->items(), std::move(*read));
+            },
+            [&] { return plan.has_value(); }));
+        if (!plan || plan->duplicates() != stored.items.size())
+            state.SkipWithError("preview wrong");
+    }
+    state.counters["stall_ms"] = stalls.back();
+}
+BENCHMARK(BM_ImportPreviewStall)
+    ->ArgsProduct(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(repeated);
 
 } // namespace
 
