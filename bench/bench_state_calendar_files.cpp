@@ -228,14 +228,17 @@ void BM_ExportStall(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportStall)->ArgsProduct(sizes)->Unit(benchmark::kMillisecond)->Apply(repeated);
 
-// Up to the preview, against the same items stored (all of them duplicates).
+// Up to the preview, against the same items stored (all of them duplicates). The counter "MB"
+// is the size of the file.
 void BM_ImportPreviewStall(benchmark::State& state) {
     QTemporaryDir folder;
     const DayDocument stored = bench::variedDocument(int(state.range(0)));
     const std::unique_ptr<AppState> app =
         bench::loadedState(folder.filePath(QStringLiteral("data")), stored, zone);
     const QString path = folder.filePath(QStringLiteral("家庭.ics"));
-    if (!CalendarFile::write(path, CalendarExport::encode(stored.items, today)))
+    const QByteArray text = CalendarExport::encode(stored.items, today);
+    state.counters["MB"] = double(text.size()) / (1 << 20);
+    if (!CalendarFile::write(path, text))
         state.SkipWithError("write failed");
     const auto where = Where(state.range(1));
     std::vector<double> stalls;
@@ -248,11 +251,14 @@ void BM_ImportPreviewStall(benchmark::State& state) {
                     return;
                 }
                 auto read = CalendarImport::decode(*CalendarFile::read(path), app->calendar(), 0);
-                plan.emplace(app->items(), std::move(*read));
+                if (read)
+                    plan.emplace(app->items(), std::move(*read));
             },
-            [&] { return plan.has_value(); }));
-        if (!plan || plan->duplicates() != stored.items.size())
-            state.SkipWithError("preview wrong");
+            [&] { return where == Where::uiThread || !app->calendarFileBusy(); }));
+        if (!plan || plan->duplicates() != stored.items.size()) {
+            state.SkipWithError("no preview");
+            break;
+        }
     }
     state.counters["stall_ms"] = stalls.back();
 }

@@ -24,6 +24,7 @@ void CalendarFileWork::launch(std::unique_ptr<Job> job) {
         if (gate)
             gate();
         job->run(job->items);
+        job->finished.store(true, std::memory_order_release);
         answer();
     });
 }
@@ -35,7 +36,7 @@ void CalendarFileWork::finish() {
 }
 
 void CalendarFileWork::done(quint64 number) {
-    if (!m_job || m_job->number != number)
+    if (!m_job || m_job->number != number || !m_job->finished.load(std::memory_order_acquire))
         return;
     m_announce();
     const std::unique_ptr<Job> job = std::move(m_job);

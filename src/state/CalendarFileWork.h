@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,10 @@ private:
         std::function<void(const QList<DayItem>&)> run;
         std::function<void()> deliver;
         quint64 number = 0;
+        // Set over there once `run` is done; read here before anything of the job is touched,
+        // which orders those reads and writes after the work's in terms the thread checker
+        // sees too (the event that brings the answer passes through Qt's own locks).
+        std::atomic<bool> finished = false;
     };
 
     void launch(std::unique_ptr<Job> job);

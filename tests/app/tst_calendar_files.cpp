@@ -183,6 +183,11 @@ private Q_SLOTS:
         QCOMPARE(state.feedback(), std::optional(QStringLiteral("已导出 2 项")));
         QCOMPARE(idsInCalendarFile(path, state.calendar()), ids(document.items));
         QVERIFY(!QFileInfo::exists(f.files.filePath(QStringLiteral("又一个.ics"))));
+        // The export's copy is let go: the next edit may change the items in place.
+        DayItem renamed = state.items()[0];
+        renamed.title = QStringLiteral("导出后改名");
+        QVERIFY(state.save(renamed));
+        QCOMPARE(state.items()[0].title, renamed.title);
         QCoreApplication::processEvents();
         QVERIFY(window->exportAction()->isEnabled());
         QVERIFY(window->importAction()->isEnabled());
