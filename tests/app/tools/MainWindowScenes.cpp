@@ -194,15 +194,17 @@ void shoot(const Scenario& scenario, Camera& camera) {
     const auto openGate = qScopeGuard([&] { gate.set_value(); });
     // Holds an export until the picture is taken, as a long one would be under way.
     std::promise<void> exportGate;
-    auto app =
-        std::make_unique<KelmoApp>([&fixture, preload, exported = exportGate.get_future().share()] {
-            AppServices services = fixture.services();
-            services.preload = preload;
+    auto app = std::make_unique<KelmoApp>([&fixture, preload,
+                                           held = scenario.overlay == Overlay::exporting,
+                                           exported = exportGate.get_future().share()] {
+        AppServices services = fixture.services();
+        services.preload = preload;
+        if (held)
             services.calendarFileGate = [exported] {
                 exported.wait();
             };
-            return std::make_unique<AppState>(std::move(services));
-        });
+        return std::make_unique<AppState>(std::move(services));
+    });
     // Opened before the state goes, which waits for the export.
     const auto openExportGate = qScopeGuard([&] { exportGate.set_value(); });
     app->launch(fixture.preferences);
