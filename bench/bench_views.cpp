@@ -143,9 +143,9 @@ void BM_SelectAnotherDayInCalendar(benchmark::State& run) {
 }
 BENCHMARK(BM_SelectAnotherDayInCalendar)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// With 10 000 birthdays and the 农历 shown: the month grid's lunar lines and dots, the agenda
-// and the upcoming panel (all 10 000 sorted by their next occurrence) after a change of month,
-// and after a click on another day; Gregorian birthdays beside lunar ones.
+// With 10 000 (and 100 000) birthdays and the 农历 shown: the month grid's lunar lines and dots,
+// the agenda and the upcoming panel (all of them sorted by their next occurrence) after a change
+// of month, and after a click on another day; Gregorian birthdays beside lunar ones.
 void BM_MoveMonthWithBirthdays(benchmark::State& run, CalendarSystem calendar) {
     Views views(bench::birthdays(int(run.range(0)), calendar));
     views.show(AppSection::calendar);
@@ -158,9 +158,11 @@ void BM_MoveMonthWithBirthdays(benchmark::State& run, CalendarSystem calendar) {
 }
 BENCHMARK_CAPTURE(BM_MoveMonthWithBirthdays, gregorian, CalendarSystem::gregorian)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MoveMonthWithBirthdays, lunar, CalendarSystem::chinese)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SelectAnotherDayWithBirthdays(benchmark::State& run, CalendarSystem calendar) {

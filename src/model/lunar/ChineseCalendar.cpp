@@ -114,7 +114,8 @@ std::optional<LunarDate> fromGregorian(const Day& day) {
     if (year > lastLunarYear || serialDay < monthsOf(year)->start[0])
         --year;
     const YearMonths& months = *monthsOf(year);
-    int index = 0;
+    // Months last 29 or 30 days: the month is the one a 30-day count reaches or the next.
+    int index = (serialDay - months.start[0]) / 30;
     while (serialDay >= months.start[index + 1])
         ++index;
 
