@@ -135,6 +135,8 @@ public:
         run.counters["min_ms"] = *std::min_element(m_wall.begin(), m_wall.end());
         run.counters["max_ms"] = *std::max_element(m_wall.begin(), m_wall.end());
         run.counters["cpu_median_ms"] = median(m_cpu);
+        // The first iteration is the first look at what the input shows since the file came in.
+        run.counters["first_ms"] = m_wall.front();
     }
 
 private:

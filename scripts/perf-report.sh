@@ -110,6 +110,12 @@ def window(name):
         return "n/a"
     return spread({"median": b["median_ms"], "min": b["min_ms"], "max": b["max_ms"]})
 
+def first_look(name):
+    b = bench.get(f"{name}/iterations:20/manual_time") or bench.get(name)
+    if b is None or "first_ms" not in b:
+        return "n/a"
+    return f"{b['first_ms']:.1f} ms"
+
 s = startup["summary"]
 w = s["minimal window"]
 print(f"Load average (1, 5, 15 minutes): {load_average}.")
@@ -142,11 +148,17 @@ for n in (100000, 10000):
                        ("BM_WindowEraseInSearch", "search, one character erased")):
         print(f"| {what[0].upper() + what[1:]}, input → repaint, {n:,} items | "
               f"{window(f'{name}/{n}')} | | | ≤ 16 ms at 100,000 |")
+    for name, what in (("BM_WindowSwitchCalendarToTasks", "calendar → 小事"),
+                       ("BM_WindowSwitchTasksToAnniversaries", "小事 → 纪念日")):
+        print(f"| First section switch {what} since the file is in, input → repaint, "
+              f"{n:,} items | {first_look(f'{name}/{n}')} | | | ≤ 16 ms at 100,000 |")
     print(f"| One repaint of the whole window, nothing changed (floor), {n:,} items | "
           f"{window(f'BM_WindowRepaint/tasks/{n}')} | | | |")
 print()
 print("Medians with the least and greatest in brackets: start-up and memory over the rounds "
-      "of starts, loading over the repetitions, the window figures over their iterations.")
+      "of starts, loading over the repetitions, the window figures over their iterations. "
+      "A first section switch is the first of those iterations alone, in a window just made "
+      "(the lists are made when a list section is first shown).")
 print()
 print("| Other measures | Kelmo |")
 print("|---|---|")
