@@ -200,6 +200,8 @@ double longestStall(const std::function<void()>& begin, const std::function<bool
 enum class Where { uiThread, ownThread };
 
 const std::vector<std::vector<int64_t>> sizes = {{10000, 100000}, {0, 1}};
+// 100 000 of the varied items make a 74 MB file, more than an import parses.
+const std::vector<std::vector<int64_t>> importSizes = {{10000, 80000}, {0, 1}};
 
 void BM_ExportStall(benchmark::State& state) {
     QTemporaryDir folder;
@@ -263,9 +265,45 @@ void BM_ImportPreviewStall(benchmark::State& state) {
     state.counters["stall_ms"] = stalls.back();
 }
 BENCHMARK(BM_ImportPreviewStall)
-    ->ArgsProduct(sizes)
+    ->ArgsProduct(importSizes)
     ->Unit(benchmark::kMillisecond)
     ->Apply(repeated);
+
+// What the window still does itself once the preview is confirmed: the plan's items, checked and
+// taken in one edit (written behind, not timed). The time is all on the UI thread.
+void BM_ImportConfirm(benchmark::State& state) {
+    QTemporaryDir folder;
+    const DayDocument file = bench::variedDocument(int(state.range(0)));
+    auto read =
+        CalendarImport::decode(CalendarExport::encode(file.items, today), Calendar(zone), 0);
+    const ImportPlan plan({}, std::move(*read));
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::unique_ptr<AppState> app = bench::loadedState(
+            folder.filePath(QStringLiteral("data-%1").arg(run++)), DayDocument{}, zone);
+        state.ResumeTiming();
+        if (!app->addItems(plan.items(false)))
+            state.SkipWithError("import failed");
+        state.PauseTiming();
+        app->waitForWrites();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportConfirm)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Apply(repeated);
+
+// The same meter with nothing to do for as long as the longest export above takes: what the
+// machine's own scheduling leaves of a stall.
+void BM_IdleStall(benchmark::State& state) {
+    std::vector<double> stalls;
+    for (auto _ : state) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        stalls.push_back(longestStall([] {}, [&] { return elapsed.elapsed() >= 3500; }));
+    }
+    state.counters["stall_ms"] = stalls.back();
+}
+BENCHMARK(BM_IdleStall)->Iterations(1)->Unit(benchmark::kMillisecond)->Apply(repeated);
 
 } // namespace
 
