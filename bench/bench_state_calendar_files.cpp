@@ -280,13 +280,14 @@ void BM_ImportConfirm(benchmark::State& state) {
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::unique_ptr<AppState> app = bench::loadedState(
+        std::unique_ptr<AppState> app = bench::loadedState(
             folder.filePath(QStringLiteral("data-%1").arg(run++)), DayDocument{}, zone);
         state.ResumeTiming();
         if (!app->addItems(plan.items(false)))
             state.SkipWithError("import failed");
         state.PauseTiming();
         app->waitForWrites();
+        app.reset();
         state.ResumeTiming();
     }
 }
