@@ -65,10 +65,18 @@ python3 - "$out" "$display" "$build_type" "$load_average" <<'PY'
 import glob, json, os, platform, re, subprocess, sys
 out, display, build_type, load_average = sys.argv[1:5]
 bench = {}
+# Benchmarks repeated and reported as aggregates only: their median, least and greatest.
+aggregates = {}
 for path in sorted(glob.glob(f"{out}/bench_*.json")):
     for b in json.load(open(path))["benchmarks"]:
-        if b.get("run_type", "iteration") == "iteration":
+        kind = b.get("run_type", "iteration")
+        if kind == "iteration":
             bench[b["name"]] = b
+        elif kind == "aggregate" and b.get("aggregate_name") in ("median", "min", "max"):
+            aggregates.setdefault(b["run_name"], {})[b["aggregate_name"]] = b
+for name, values in aggregates.items():
+    if "median" in values and name not in bench:
+        bench[name] = values["median"]
 
 def ms(name):
     b = bench.get(name)
@@ -102,6 +110,13 @@ def load(n):
     if not values:
         return "n/a"
     return spread({"median": values[len(values) // 2], "min": values[0], "max": values[-1]})
+
+# The longest the window's event loop stood still, over the repetitions.
+def stall(name):
+    values = aggregates.get(f"{name}/repeats:10", {})
+    if not all("stall_ms" in values.get(k, {}) for k in ("median", "min", "max")):
+        return "n/a"
+    return spread({k: values[k]["stall_ms"] for k in ("median", "min", "max")})
 
 # The window benchmarks time each input event to its repaint themselves.
 def window(name):
@@ -174,6 +189,16 @@ print(f"| visibleItems, 10,000 tasks, query matching a sixth | "
       f"{ms('BM_VisibleTasksWithQuery/rare_latin')} |")
 print(f"| visibleItems, 10,000 tasks, no query (all sorted) | "
       f"{ms('BM_VisibleTasksWithQuery/all_match')} |")
+for n in (10000, 100000):
+    print(f"| Export to a calendar file, the longest the window stands still, {n:,} items | "
+          f"{stall(f'BM_ExportStall/{n}/1')} (the work on the UI thread: "
+          f"{stall(f'BM_ExportStall/{n}/0')}) |")
+for n in (10000, 80000):
+    print(f"| Reading a calendar file for the import preview, the longest the window stands "
+          f"still, {n:,} items | {stall(f'BM_ImportPreviewStall/{n}/1')} (the work on the UI "
+          f"thread: {stall(f'BM_ImportPreviewStall/{n}/0')}) |")
+print(f"| The same measure with nothing to do (the machine's own scheduling) | "
+      f"{stall('BM_IdleStall/iterations:1')} |")
 for name in ("kelmo, no data file", "kelmo, 1000 items"):
     k = s[name]
     print(f"| Start-up ({name[7:]}), main() → first paint, inside the process | "
