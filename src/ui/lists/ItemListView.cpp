@@ -280,20 +280,24 @@ void ItemListView::settle(Slice& slice) {
         return;
     // Rows off screen change their heights: the row at the top of the view stays where it is,
     // and with it every row built (those in view are measured), so only the scroll bar moves.
-    const int scroll = verticalScrollBar()->value();
-    const int top = indexAt(scroll);
-    const int offset = rowTop(top) - scroll;
+    const TopRow top = topRow();
     rebuildTops();
-    const int kept = rowTop(top) - offset;
+    const int kept = scrollKeeping(top);
     // Quietly, the range too: a range that clamps the value on the way must not lay the rows
     // out anew at the clamped value.
-    const bool wasInLayout = m_inLayout;
-    m_inLayout = true;
-    updateScrollRange();
-    verticalScrollBar()->setValue(kept);
-    m_inLayout = wasInLayout;
+    setScrollQuietly(kept, true);
     if (verticalScrollBar()->value() != kept)
         relayout();
+}
+
+ItemListView::TopRow ItemListView::topRow() const {
+    const int scroll = verticalScrollBar()->value();
+    const int index = indexAt(scroll);
+    return {index, rowTop(index) - scroll};
+}
+
+int ItemListView::scrollKeeping(TopRow row) const {
+    return rowTop(row.index) - row.offset;
 }
 
 bool ItemListView::settling() const {
@@ -344,9 +348,11 @@ void ItemListView::updateScrollRange() {
     verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewHeight));
 }
 
-void ItemListView::setScrollQuietly(int value) {
+void ItemListView::setScrollQuietly(int value, bool withRange) {
     const bool wasInLayout = m_inLayout;
     m_inLayout = true;
+    if (withRange)
+        updateScrollRange();
     verticalScrollBar()->setValue(value);
     m_inLayout = wasInLayout;
 }
@@ -388,16 +394,14 @@ void ItemListView::relayout() {
     const int rowWidth = std::max(1, viewport()->width() - m_spacing.padding - trailing);
     if (rowWidth != m_rowWidth) {
         // The row at the top of the view stays there at the new width.
-        const int scroll = verticalScrollBar()->value();
-        const int top = indexAt(scroll);
-        const int offset = rowTop(top) - scroll;
+        const TopRow top = topRow();
         const bool wasLaidOut = m_rowWidth > 0;
         m_rowWidth = rowWidth;
-        estimateHeights(rowWidth, top);
+        estimateHeights(rowWidth, top.index);
         rebuildTops();
         updateScrollRange();
         if (wasLaidOut)
-            setScrollQuietly(rowTop(top) - offset);
+            setScrollQuietly(scrollKeeping(top));
     }
 
     // Rows built before are reused for the same item where possible (so focus stays put).

@@ -103,7 +103,16 @@ private:
     bool measure(int index, QHash<QUuid, ItemRow*>& spare);
     void relayout();
     void updateScrollRange();
-    void setScrollQuietly(int value);
+    // `withRange`: the scroll range is made anew first, as quietly.
+    void setScrollQuietly(int value, bool withRange = false);
+    // The row at the top of the view and how far its top lies above the view's, and the scroll
+    // value that puts it there again once the rows' tops have moved.
+    struct TopRow {
+        int index;
+        int offset;
+    };
+    TopRow topRow() const;
+    int scrollKeeping(TopRow row) const;
     void chainFocus();
     void paintViewport();
     void focusMoved(QWidget* now);
