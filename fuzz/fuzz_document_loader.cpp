@@ -62,30 +62,10 @@ DayDocument documentFrom(FuzzedDataProvider& input) {
 
 using Decoded = std::expected<DayDocument, QString>;
 
-// Long files have their items read in parts on several threads: parts as small as they come
-// must give what reading the items one by one gives, the same document or the same error. The
-// parts are read one after another here (the same result; threads would slow the search down
-// many times), tests read them on threads.
-void checkParts(const QByteArray& bytes, const Decoded& oneByOne) {
-    for (const int parts : {2, 3, 5, 9}) {
-        const Decoded inParts = DocumentCodec::decode(
-            bytes, ItemSplit{.parts = parts, .minPartBytes = 1, .onThreads = false});
-        const bool same = inParts.has_value() == oneByOne.has_value() &&
-                          (oneByOne ? *inParts == *oneByOne : inParts.error() == oneByOne.error());
-        if (!same) {
-            std::fprintf(stderr, "reading in %d parts differs: %s / %s\n", parts,
-                         inParts ? "read" : qPrintable(inParts.error()),
-                         oneByOne ? "read" : qPrintable(oneByOne.error()));
-            std::abort();
-        }
-    }
-}
-
 // The way through the file gives back the same document, and writing it again the same bytes.
 void checkRoundTrip(const DayDocument& document) {
     const QByteArray encoded = DocumentCodec::encode(document);
-    const auto again = DocumentCodec::decode(encoded, ItemSplit{.parts = 1});
-    checkParts(encoded, again);
+    const auto again = DocumentCodec::decode(encoded);
     if (!again || *again != document) {
         std::fprintf(stderr, "a document does not read back equal after encoding: %s\n",
                      again ? "different" : qPrintable(again.error()));
@@ -105,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    const auto decoded = DocumentCodec::decode(bytes, ItemSplit{.parts = 1});
-    checkParts(bytes, decoded);
+    const auto decoded = DocumentCodec::decode(bytes);
     if (!decoded) {
         // Every failure carries a description for the start-up message.
         if (decoded.error().isEmpty())

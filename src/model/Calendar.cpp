@@ -2,8 +2,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -52,27 +50,13 @@ public:
     }
 
 private:
-    // Years of most dates, whose changes are found without taking the lock once they are known:
-    // a long list checked on several threads at once asks for them for every item.
-    static constexpr int firstListedYear = 1800;
-    static constexpr int listedYears = 500;
-
     // The changes from three days before the year to three days after it. A year's list never
     // changes once it is made, and the map keeps its place.
     const std::vector<qint64>& changesAround(int year) {
-        const bool listed = year >= firstListedYear && year < firstListedYear + listedYears;
-        if (listed) {
-            if (const std::vector<qint64>* known =
-                    m_listed[size_t(year - firstListedYear)].load(std::memory_order_acquire))
-                return *known;
-        }
         const std::lock_guard lock(m_mutex);
         auto found = m_years.find(year);
         if (found == m_years.end())
             found = m_years.emplace(year, transitionsAround(year)).first;
-        if (listed)
-            m_listed[size_t(year - firstListedYear)].store(&found->second,
-                                                           std::memory_order_release);
         return found->second;
     }
 
@@ -89,7 +73,6 @@ private:
     const QTimeZone m_zone;
     std::mutex m_mutex;
     std::unordered_map<int, std::vector<qint64>> m_years;
-    std::array<std::atomic<const std::vector<qint64>*>, listedYears> m_listed{};
 };
 
 Calendar::Calendar(QTimeZone zone) : m_zone(std::move(zone)), m_changes(ZoneChanges::of(m_zone)) {}

@@ -12,13 +12,8 @@ std::shared_ptr<DocumentPreload> DocumentPreload::start(const QString& directory
     std::shared_ptr<DocumentPreload> preload(new DocumentPreload(directory));
     if (!load) {
         // The worker gets its own copy of the path: QString's sharing is thread-safe, but the
-        // object it came from may change hands. It reads the file alone, while the window builds
-        // its first frame: reading a long file in parts on every core takes the cores, and the
-        // process's memory map at each allocation, from the window, which then came some 50 ms
-        // later at 100 000 items for items in some 25 ms sooner, with a higher peak of memory.
-        load = [path = QString(directory)] {
-            return LocalRepository(path).loadWithIdentity(ItemSplit{.parts = 1});
-        };
+        // object it came from may change hands.
+        load = [path = QString(directory)] { return LocalRepository(path).loadWithIdentity(); };
     }
     // The worker is joined by the preload's end, so it may use the preload until then.
     DocumentPreload* self = preload.get();

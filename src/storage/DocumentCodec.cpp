@@ -73,7 +73,7 @@ void reserveForTheRest(const JsonReader& reader, qsizetype itemsStart, QList<Day
     list.reserve(sampleItems + reader.remaining() / bytesPerItem + sampleItems);
 }
 
-void readItems(JsonReader& reader, Items& items, ItemSplit split) {
+void readItems(JsonReader& reader, Items& items) {
     items = Items{};
     const JsonReader::Type type = reader.peek();
     if (type == JsonReader::Type::null) {
@@ -87,10 +87,6 @@ void readItems(JsonReader& reader, Items& items, ItemSplit split) {
     }
     items.present = true;
     reader.enterArray();
-    if (auto list = ItemsInParts::read(reader, split)) {
-        items.list = std::move(*list);
-        return;
-    }
     const qsizetype itemsStart = reader.offset();
     qsizetype position = 0;
     while (reader.nextElement()) {
@@ -129,10 +125,6 @@ QByteArray encode(const DayDocument& document) {
 }
 
 std::expected<DayDocument, QString> decode(QByteArrayView bytes) {
-    return decode(bytes, ItemSplit::forThisMachine());
-}
-
-std::expected<DayDocument, QString> decode(QByteArrayView bytes, ItemSplit split) {
     JsonReader reader(bytes);
     const auto syntaxError = [&reader] {
         return QStringLiteral("数据文件不是有效的 JSON：") + reader.error();
@@ -154,7 +146,7 @@ std::expected<DayDocument, QString> decode(QByteArrayView bytes, ItemSplit split
         if (name == "schema")
             readSchema(reader, schema);
         else if (name == "items")
-            readItems(reader, items, split);
+            readItems(reader, items);
         else
             reader.skipValue();
     }

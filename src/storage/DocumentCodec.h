@@ -1,7 +1,6 @@
 #pragma once
 
 #include "storage/DayDocument.h"
-#include "storage/ItemsInParts.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,9 +15,6 @@ QByteArray encode(const DayDocument& document);
 // Parses the file's text; syntax and shape problems give a description. Validation is not
 // done here. A file whose schema is not 1 and whose items cannot be read in this layout gives
 // its schema and no items, so that validation reports the unsupported schema.
-// The items of a long text are read on several threads at once.
 std::expected<DayDocument, QString> decode(QByteArrayView bytes);
-// The same with the items split as `split` says: every split gives the same result or error.
-std::expected<DayDocument, QString> decode(QByteArrayView bytes, ItemSplit split);
 
 } // namespace kelmo::DocumentCodec

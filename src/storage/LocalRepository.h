@@ -3,7 +3,6 @@
 #include "storage/DataFolderLock.h"
 #include "storage/DayDocument.h"
 #include "storage/FileIdentity.h"
-#include "storage/ItemsInParts.h"
 #include "storage/RepositoryError.h"
 
 #include <QString>
@@ -33,9 +32,6 @@ public:
     std::expected<DayDocument, RepositoryError> load() const;
     // The same, telling which file the document came from.
     std::expected<StoredDocument, RepositoryError> loadWithIdentity() const;
-    // The same, with the reading of a long file, its item list and the checks split as `split`
-    // says (1 part: on the calling thread alone).
-    std::expected<StoredDocument, RepositoryError> loadWithIdentity(ItemSplit split) const;
     // Validates, encodes, creates the directory if needed and replaces the file atomically.
     // Refuses to write into a directory that another process holds. On failure the previous
     // file is left exactly as it was.
@@ -45,10 +41,9 @@ public:
     // new file.
     std::expected<FileIdentity, RepositoryError> write(const DayDocument& document) const;
 
-    // Whether the document may be stored; a long list is checked on all hardware threads.
+    // Whether the document may be stored: the first item that fails names the fault, its id
+    // being a repeat of an earlier one before its own rules.
     static std::expected<void, RepositoryError> validate(const DayDocument& document);
-    // The same on at most `threads` threads (1: on the calling thread alone).
-    static std::expected<void, RepositoryError> validate(const DayDocument& document, int threads);
 
 private:
     QString m_fileURL;

@@ -1,6 +1,5 @@
 #include "storage/RegularFile.h"
 
-#include "storage/AtOnce.h"
 #include "storage/SystemErrorText.h"
 
 #include <QFile>
@@ -10,7 +9,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace kelmo::RegularFile {
 
@@ -66,47 +64,6 @@ void preferHugePages(QByteArray& bytes) {
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-// Reads `size` bytes at `offset` into `out`: how many there were (fewer at the end of the file),
-// or the error number.
-std::expected<qsizetype, int> readAt(int fd, char* out, qsizetype size, qint64 offset) {
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t count = ::pread(fd, out + done, size_t(size - done), off_t(offset + done));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::unexpected(errno);
-        }
-        if (count == 0)
-            break;
-        done += count;
-    }
-    return done;
-}
-
-// Copying a long file out of the page cache is work for the processor (and for the memory it is
-// copied into, which is cleared and mapped as it is first touched): a few threads share it.
-// Whether the first `size` bytes are all there; an error number when reading failed.
-std::expected<bool, int> readInParts(int fd, char* out, qsizetype size, int threads) {
-    constexpr qsizetype minPartBytes = 2 << 20;
-    const int parts = int(std::min<qsizetype>(threads, size / minPartBytes));
-    if (parts < 2)
-        return false;
-    std::vector<std::expected<qsizetype, int>> read(size_t(parts), 0);
-    runAtOnce(parts, [&](int k) {
-        const qsizetype from = size * k / parts;
-        const qsizetype to = size * (k + 1) / parts;
-        read[size_t(k)] = readAt(fd, out + from, to - from, from);
-    });
-    for (int k = 0; k < parts; ++k) {
-        if (!read[size_t(k)])
-            return std::unexpected(read[size_t(k)].error());
-        if (*read[size_t(k)] != size * (k + 1) / parts - size * k / parts)
-            return false; // the file is shorter than it was: read it from the start as it is
-    }
-    return true;
-}
-
 class Descriptor {
 public:
     explicit Descriptor(int fd) : m_fd(fd) {}
@@ -131,8 +88,7 @@ std::expected<bool, QString> check(const QString& path, qint64 maxBytes) {
     return *found == Look::regular;
 }
 
-std::expected<std::optional<QByteArray>, QString> read(const QString& path, qint64 maxBytes,
-                                                       int threads) {
+std::expected<std::optional<QByteArray>, QString> read(const QString& path, qint64 maxBytes) {
     const QByteArray encoded = QFile::encodeName(path);
     // Looked at before it is opened: opening a device may already do something.
     const auto found = look(encoded, maxBytes);
@@ -162,15 +118,6 @@ std::expected<std::optional<QByteArray>, QString> read(const QString& path, qint
     bytes.resize(qsizetype(info.st_size) + 1);
     preferHugePages(bytes);
     qsizetype filled = 0;
-    const auto inParts = readInParts(fd.get(), bytes.data(), qsizetype(info.st_size), threads);
-    if (!inParts)
-        return std::unexpected(systemErrorText(inParts.error()));
-    if (*inParts) {
-        // Go on reading where that ended, for what the file has grown by since.
-        if (::lseek(fd.get(), off_t(info.st_size), SEEK_SET) < 0)
-            return std::unexpected(systemErrorText(errno));
-        filled = qsizetype(info.st_size);
-    }
     while (true) {
         if (filled == bytes.size()) {
             if (filled > maxBytes)

@@ -12,9 +12,7 @@ namespace kelmo::RegularFile {
 // named pipe, a device, a socket or a larger file is refused without a byte being read and
 // without waiting: a pipe with no writer or a link to /dev/zero must never stall or exhaust
 // the process. Failure gives the reason in Chinese, without the file's name.
-// A long file is copied on up to `threads` threads at once.
-std::expected<std::optional<QByteArray>, QString> read(const QString& path, qint64 maxBytes,
-                                                       int threads = 1);
+std::expected<std::optional<QByteArray>, QString> read(const QString& path, qint64 maxBytes);
 
 // The same checks, for a file that another reader will open: true when a regular file of at
 // most `maxBytes` is there, false when nothing is.

@@ -351,8 +351,7 @@ private Q_SLOTS:
         QCOMPARE(entries(m_dir), QStringList{"data.json"});
     }
 
-    // A long file is read, its items decoded and checked in parts on several threads at once:
-    // what loads is what was saved.
+    // A file of megabytes: what loads is what was saved.
     void longFileLoadsAsSaved() {
         const DayDocument document = testing::variedDocument(15000, 21);
         const LocalRepository repository(m_dir);
@@ -361,8 +360,7 @@ private Q_SLOTS:
         QCOMPARE(repository.load().value(), document);
     }
 
-    // A long list is checked on several threads at once; the verdict names the first item that
-    // fails, as checking one item after another does, a repeated id before the item's rules.
+    // The verdict names the first item that fails, a repeated id before the item's rules.
     void longListsNameTheFirstFault_data() {
         QTest::addColumn<Repeats>("repeats");
         QTest::addColumn<qsizetype>("emptyTitleAt");
@@ -403,7 +401,6 @@ private Q_SLOTS:
             document.items[longTitleAt].title = QString(201, QChar(u'题'));
 
         const auto valid = LocalRepository::validate(document);
-        QVERIFY(LocalRepository::validate(document, 1) == valid);
         if (verdict.isEmpty()) {
             QVERIFY(valid);
         } else if (verdict.startsWith("repeat ")) {
