@@ -2,6 +2,7 @@
 
 #include "state/UserFolders.h"
 #include "storage/AtomicFile.h"
+#include "storage/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,8 +105,11 @@ std::expected<void, QString> AutostartEntry::install() const {
     if (!text)
         return std::unexpected(QStringLiteral("栖页所在的路径含有启动项无法表示的字符"));
     const QString directory = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(directory))
-        return std::unexpected(QStringLiteral("无法创建文件夹 %1").arg(directory));
+    // Another account that could write into the folder could plant an entry that runs as the
+    // user at login.
+    if (const auto made = PrivateFolder::make(directory); !made)
+        return std::unexpected(
+            QStringLiteral("无法创建文件夹 %1：%2").arg(directory, made.error()));
     const bool existed = QFileInfo::exists(m_path);
     if (auto written = AtomicFile::write(m_path, *text); !written)
         return std::unexpected(written.error());

@@ -134,6 +134,36 @@ private Q_SLOTS:
         QCOMPARE(modeOf(entry.path()), mode_t(0600));
     }
 
+    // Another account must not be able to plant a login entry beside ours: the folders made
+    // for the entry are the user's alone whatever the umask; one that exists keeps its mode.
+    void theFoldersItMakesAreTheUsersAlone_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("existingConfigMode"); // 0: the configuration folder is made too
+        QTest::newRow("umask 000") << 000 << 0;
+        QTest::newRow("umask 022") << 022 << 0;
+        QTest::newRow("umask 000, a shared configuration folder") << 000 << 0755;
+    }
+    void theFoldersItMakesAreTheUsersAlone() {
+        QFETCH(int, mask);
+        QFETCH(int, existingConfigMode);
+        QTemporaryDir home;
+        const QString program = QDir(home.path()).filePath(QStringLiteral("bin/kelmo"));
+        QVERIFY(makeRecordingProgram(program));
+        const QString config = QDir(home.path()).filePath(QStringLiteral("config"));
+        if (existingConfigMode != 0) {
+            QVERIFY(QDir().mkpath(config));
+            QCOMPARE(::chmod(QFile::encodeName(config).constData(), mode_t(existingConfigMode)), 0);
+        }
+        const AutostartEntry entry(config + QStringLiteral("/autostart/e.desktop"), program);
+        const mode_t saved = ::umask(mode_t(mask));
+        const auto installed = entry.install();
+        ::umask(saved);
+        QVERIFY2(installed, installed ? "" : qPrintable(installed.error()));
+        QCOMPARE(modeOf(config), mode_t(existingConfigMode != 0 ? existingConfigMode : 0700));
+        QCOMPARE(modeOf(config + QStringLiteral("/autostart")), mode_t(0700));
+        QCOMPARE(modeOf(entry.path()), mode_t(0600));
+    }
+
     void aPathThatAnEntryCannotHoldIsNotWritten_data() {
         QTest::addColumn<QString>("program");
         QTest::newRow("line feed") << "/opt/odd\nname/kelmo";
