@@ -37,14 +37,16 @@ void syncDirectory(const QString& directory) {
 
 // QSaveFile copies the old file's permissions as QFileDevice::Permissions, where the write
 // access that root always has counts as the owner's: a read-only file saved by root would come
-// back writable. The exact bits are copied instead. A new file gets the owner's bits only: the
-// umask could leave the user's dates readable, or even writable, by everyone.
+// back writable. The exact bits are copied instead, but for write access of the group and
+// others: no file is written that another account may change. A new file gets the owner's bits
+// only: the umask could leave the user's dates readable, or even writable, by everyone.
 void setMode(const QString& oldFile, int handle) {
     if (handle < 0)
         return;
     struct stat info {};
     const bool existed = ::stat(QFile::encodeName(oldFile).constData(), &info) == 0;
-    ::fchmod(handle, existed ? info.st_mode & 07777 : S_IRUSR | S_IWUSR);
+    ::fchmod(handle,
+             existed ? info.st_mode & 07777 & ~mode_t(S_IWGRP | S_IWOTH) : S_IRUSR | S_IWUSR);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "storage/DataFolderLock.h"
 
+#include "storage/OwnFiles.h"
+#include "storage/SystemErrorText.h"
+
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -12,24 +16,38 @@ namespace kelmo {
 
 namespace {
 using Identity = std::pair<dev_t, ino_t>;
+
+Identity identityOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino};
+}
 } // namespace
 
-// One open descriptor of a folder with the flock on it. flock belongs to an open file
-// description: a second descriptor of the same folder in this process would be refused like
+// One open descriptor of a folder's lock file with the flock on it. flock belongs to an open
+// file description: a second descriptor of the same file in this process would be refused like
 // another process, so every holder in the process shares this one.
 struct DataFolderLock::Held {
-    Held(int descriptor, Identity id) : fd(descriptor), identity(id) {}
+    Held(int descriptor, Identity folderId, Identity fileId)
+        : fd(descriptor), folder(folderId), file(fileId) {}
     ~Held();
     int fd;
-    Identity identity;
+    Identity folder;
+    Identity file;
 };
 
 namespace {
 
 std::mutex g_registryMutex;
+// By the folder's identity.
 std::map<Identity, std::weak_ptr<DataFolderLock::Held>>& registry() {
     static std::map<Identity, std::weak_ptr<DataFolderLock::Held>> held;
     return held;
+}
+
+// The lock file at `folder` still is the one `held` locks.
+bool stillInPlace(int folder, const DataFolderLock::Held& held) {
+    struct stat info {};
+    return ::fstatat(folder, DataFolderLock::fileName, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           identityOf(info) == held.file;
 }
 
 } // namespace
@@ -37,7 +55,7 @@ std::map<Identity, std::weak_ptr<DataFolderLock::Held>>& registry() {
 DataFolderLock::Held::~Held() {
     {
         const std::lock_guard lock(g_registryMutex);
-        const auto found = registry().find(identity);
+        const auto found = registry().find(folder);
         if (found != registry().end() && found->second.expired())
             registry().erase(found);
     }
@@ -48,49 +66,107 @@ DataFolderLock::DataFolderLock(QString folder) : m_folder(std::move(folder)) {}
 
 DataFolderLock::~DataFolderLock() = default;
 
+QString DataFolderLock::lockPath() const {
+    return QDir(m_folder).filePath(QString::fromLatin1(fileName));
+}
+
+QString DataFolderLock::problem() const {
+    const std::lock_guard guard(m_mutex);
+    return m_problem;
+}
+
 DataFolderLock::State DataFolderLock::take() {
     const std::lock_guard guard(m_mutex);
+    m_problem.clear();
     const QByteArray path = QFile::encodeName(m_folder);
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        // Not there, or not a folder: nothing can be written into it either.
+    const int folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        const int error = errno;
         m_held.reset();
-        return State::missing;
-    }
-    const Identity identity{info.st_dev, info.st_ino};
-    if (m_held && m_held->identity == identity)
-        return State::owned;
-    m_held.reset();
-
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? State::missing : State::unsupported;
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0) {
-        ::close(fd);
+        // Not there, or not a folder: nothing can be written into it either.
+        if (error == ENOENT || error == ENOTDIR)
+            return State::missing;
+        m_problem = systemErrorText(error);
         return State::unsupported;
     }
-    const Identity openedIdentity{opened.st_dev, opened.st_ino};
+    struct stat folderInfo {};
+    if (::fstat(folder, &folderInfo) != 0) {
+        m_problem = systemErrorText(errno);
+        ::close(folder);
+        return State::unsupported;
+    }
+    // Nothing is made in a folder that is not the user's alone, not even the lock file.
+    if (const auto refused = OwnFiles::refusal(folderInfo, m_folder, QStringLiteral("文件夹"))) {
+        m_problem = *refused;
+        m_held.reset();
+        ::close(folder);
+        return State::unsafe;
+    }
+    const Identity folderId = identityOf(folderInfo);
+    if (m_held && m_held->folder == folderId && stillInPlace(folder, *m_held)) {
+        ::close(folder);
+        return State::owned;
+    }
+    m_held.reset();
 
     const std::lock_guard registryGuard(g_registryMutex);
-    if (auto shared = registry()[openedIdentity].lock()) {
-        ::close(fd);
+    if (auto shared = registry()[folderId].lock(); shared && stillInPlace(folder, *shared)) {
+        ::close(folder);
         m_held = std::move(shared);
         return State::owned;
     }
+    // Opened through the folder already looked at, without following a link put in its
+    // place, and made for the user alone: no other account can open it to hold the lock.
+    const int fd =
+        ::openat(folder, fileName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int openError = errno;
+    struct stat fileInfo {};
+    const bool found = fd >= 0 ? ::fstat(fd, &fileInfo) == 0
+                               : ::fstatat(folder, fileName, &fileInfo, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(folder);
+    const QString shown = QDir::toNativeSeparators(lockPath());
+    if (found && S_ISLNK(fileInfo.st_mode)) {
+        registry().erase(folderId);
+        m_problem = QStringLiteral("锁文件 %1 是一个符号链接，栖页不跟随它。请删除它：rm %2")
+                        .arg(shown, OwnFiles::shellWord(lockPath()));
+        return State::foreign;
+    }
+    // Something put there that this user cannot lock alone.
+    if (found && (!S_ISREG(fileInfo.st_mode) || fileInfo.st_uid != ::geteuid())) {
+        if (fd >= 0)
+            ::close(fd);
+        registry().erase(folderId);
+        m_problem = QStringLiteral("锁文件 %1 不是你的普通文件，栖页无法确认没有别的栖页在使用"
+                                   "这个文件夹。请确认后删除它：rm -r %2")
+                        .arg(shown, OwnFiles::shellWord(lockPath()));
+        return State::foreign;
+    }
+    if (fd < 0) {
+        registry().erase(folderId);
+        // A folder this process may not write into (read-only, or another file system's
+        // rules): the data file cannot be written there either, and its own message says so.
+        m_problem = QStringLiteral("无法打开锁文件 %1：%2").arg(shown, systemErrorText(openError));
+        return State::unsupported;
+    }
+    // One made under another umask, or by hand.
+    if ((fileInfo.st_mode & 07777) != (S_IRUSR | S_IWUSR))
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
     int locked;
     while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (locked != 0) {
         const int error = errno;
         ::close(fd);
-        registry().erase(openedIdentity);
+        registry().erase(folderId);
+        if (error == EWOULDBLOCK)
+            return State::busy;
         // Anything but "someone holds it" (a file system without locks, for one) cannot be
         // told from a free folder: refusing to start or to save there would help nobody.
-        return error == EWOULDBLOCK ? State::busy : State::unsupported;
+        m_problem = systemErrorText(error);
+        return State::unsupported;
     }
-    m_held = std::make_shared<Held>(fd, openedIdentity);
-    registry()[openedIdentity] = m_held;
+    m_held = std::make_shared<Held>(fd, folderId, identityOf(fileInfo));
+    registry()[folderId] = m_held;
     return State::owned;
 }
 

@@ -2,6 +2,7 @@
 
 #include "storage/AtomicFile.h"
 #include "storage/DocumentCodec.h"
+#include "storage/OwnFiles.h"
 #include "storage/PrivateFolder.h"
 #include "storage/RegularFile.h"
 #include "storage/SystemErrorText.h"
@@ -63,6 +64,8 @@ std::expected<StoredDocument, RepositoryError> LocalRepository::loadWithIdentity
     // Taken before reading: should the file change while it is read, the identity differs
     // from the next look at it, which then reads it again.
     const FileIdentity identity = FileIdentity::of(m_fileURL);
+    if (const auto refused = refusal(); !refused)
+        return std::unexpected(refused.error());
     // Only "nothing there" counts as missing; a link that loops, a folder or anything else that
     // is not a regular file is an error, so that a file that cannot be read is never taken for
     // an empty one.
@@ -98,12 +101,23 @@ LocalRepository::write(const DayDocument& document) const {
     const QByteArray bytes = DocumentCodec::encode(document);
     if (const auto made = makeDirectory(m_lock->folder()); !made)
         return std::unexpected(made.error());
+    if (const auto refused = refusal(); !refused)
+        return std::unexpected(refused.error());
     // A folder that did not exist when this process started is taken as it is created; one
     // that another instance took meanwhile is not written.
-    if (m_lock->take() == DataFolderLock::State::busy) {
+    switch (m_lock->take()) {
+    case DataFolderLock::State::busy:
         return std::unexpected(RepositoryError::platform(
             QStringLiteral("无法写入数据文件 %1：另一个栖页正在使用这个数据文件夹")
                 .arg(m_fileURL)));
+    case DataFolderLock::State::unsafe:
+    case DataFolderLock::State::foreign:
+        return std::unexpected(RepositoryError::platform(
+            QStringLiteral("无法写入数据文件 %1：%2").arg(m_fileURL, m_lock->problem())));
+    case DataFolderLock::State::owned:
+    case DataFolderLock::State::missing:
+    case DataFolderLock::State::unsupported:
+        break;
     }
     FileIdentity identity;
     if (const auto written = AtomicFile::write(m_fileURL, bytes, &identity); !written) {
@@ -111,6 +125,18 @@ LocalRepository::write(const DayDocument& document) const {
             QStringLiteral("无法写入数据文件 %1：%2").arg(m_fileURL, written.error())));
     }
     return identity;
+}
+
+std::expected<void, RepositoryError> LocalRepository::refusal() const {
+    // Another account that owns the folder or the file, or may write to them, could change
+    // the user's dates under the application's eyes.
+    const QString folder = m_lock->folder();
+    std::optional<QString> refused = OwnFiles::refusal(folder, QStringLiteral("数据文件夹"));
+    if (!refused)
+        refused = OwnFiles::refusal(m_fileURL, QStringLiteral("数据文件"));
+    if (refused)
+        return std::unexpected(RepositoryError::platform(*refused));
+    return {};
 }
 
 std::expected<void, RepositoryError> LocalRepository::validate(const DayDocument& document) {

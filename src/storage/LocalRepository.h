@@ -28,13 +28,14 @@ public:
     const QString& fileURL() const { return m_fileURL; }
 
     // A missing file gives the empty document; anything else that is wrong is an error and
-    // the file is left as it was.
+    // the file is left as it was, a folder or file that another account owns or may write to
+    // included.
     std::expected<DayDocument, RepositoryError> load() const;
     // The same, telling which file the document came from.
     std::expected<StoredDocument, RepositoryError> loadWithIdentity() const;
     // Validates, encodes, creates the directory if needed and replaces the file atomically.
-    // Refuses to write into a directory that another process holds. On failure the previous
-    // file is left exactly as it was.
+    // Refuses to write into a directory that another process holds, or that another account
+    // owns or may write to. On failure the previous file is left exactly as it was.
     std::expected<void, RepositoryError> save(const DayDocument& document) const;
     // save() for a document whose items are known to be valid and unique (checked one by one
     // as they changed): the whole document is not validated again. Gives the identity of the
@@ -46,6 +47,9 @@ public:
     static std::expected<void, RepositoryError> validate(const DayDocument& document);
 
 private:
+    // Refuses a folder or file that is not the user's alone (OwnFiles).
+    std::expected<void, RepositoryError> refusal() const;
+
     QString m_fileURL;
     std::shared_ptr<DataFolderLock> m_lock;
 };

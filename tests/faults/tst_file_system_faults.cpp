@@ -361,7 +361,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::newRow("0600") << 0600;
         QTest::newRow("0640") << 0640;
-        QTest::newRow("0664") << 0664;
+        // One that its group may write is not used at all (tst_other_accounts).
+        QTest::newRow("0644") << 0644;
         QTest::newRow("0444, read-only for everyone") << 0444;
     }
 

@@ -84,16 +84,21 @@ private Q_SLOTS:
         QCOMPARE(modeOf(notifications.path()), mode_t(0600));
     }
 
+    // But for write access of others: no file is written that another account may change (a
+    // data folder or file that others may write is not used at all, see the storage tests).
     void existingModesAreKept_data() {
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<int>("fileMode");
-        QTest::newRow("shared for reading") << 0755 << 0644;
-        QTest::newRow("group may write") << 0770 << 0660;
-        QTest::newRow("group may read") << 0750 << 0640;
+        QTest::addColumn<int>("writtenMode");
+        QTest::newRow("shared for reading") << 0755 << 0644 << 0644;
+        QTest::newRow("group may write") << 0770 << 0660 << 0640;
+        QTest::newRow("group may read") << 0750 << 0640 << 0640;
     }
     void existingModesAreKept() {
         QFETCH(int, folderMode);
         QFETCH(int, fileMode);
+        QFETCH(int, writtenMode);
+        const bool othersMayWrite = ((folderMode | fileMode) & 022) != 0;
         StateFixture fixture;
         fixture.store(DayDocument{});
         const QString stateDirectory = fixture.temporary.filePath(QStringLiteral("state"));
@@ -103,8 +108,13 @@ private Q_SLOTS:
         const QString preferencesFile = configDirectory + QStringLiteral("/kelmo.conf");
         settingsPreferencesStore(preferencesFile)
             ->setString(QStringLiteral("appearance"), QStringLiteral("auto"));
-        const QStringList folders{fixture.dataDirectory, stateDirectory, configDirectory};
-        const QStringList files{fixture.dataFile(), notifications.path(), preferencesFile};
+        QStringList folders{stateDirectory, configDirectory};
+        // The preferences are written by the toolkit, which keeps the mode as it is.
+        QStringList files{notifications.path(), preferencesFile};
+        if (!othersMayWrite) {
+            folders << fixture.dataDirectory;
+            files << fixture.dataFile();
+        }
         for (const QString& folder : folders)
             QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
         for (const QString& file : files)
@@ -121,7 +131,7 @@ private Q_SLOTS:
         for (const QString& folder : folders)
             QCOMPARE(modeOf(folder), mode_t(folderMode));
         for (const QString& file : files)
-            QCOMPARE(modeOf(file), mode_t(fileMode));
+            QCOMPARE(modeOf(file), mode_t(file == preferencesFile ? fileMode : writtenMode));
     }
 };
 

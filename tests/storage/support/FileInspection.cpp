@@ -1,5 +1,7 @@
 #include "support/FileInspection.h"
 
+#include "storage/DataFolderLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
@@ -7,8 +9,11 @@
 namespace kelmo::testing {
 
 QStringList entries(const QString& directory) {
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
+    QStringList found = QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                  QDir::NoDotAndDotDot);
+    // Left in the folder on purpose by whoever held it.
+    found.removeAll(QString::fromLatin1(DataFolderLock::fileName));
+    return found;
 }
 
 mode_t modeOf(const QString& path) {

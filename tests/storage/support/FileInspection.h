@@ -6,7 +6,8 @@
 
 namespace kelmo::testing {
 
-// Every name in `directory`, hidden ones included: what a failed write may have left behind.
+// Every name in `directory`, hidden ones included, but for the lock file its holder leaves on
+// purpose: what a failed write may have left behind.
 QStringList entries(const QString& directory);
 // The permission bits of `path` (with set-id and sticky bits), or mode_t(-1) if it cannot be
 // examined.
