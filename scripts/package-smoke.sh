@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it into this system with apt, starts the installed
 # /usr/bin/kelmo once under a virtual X server, checks that its window "栖页" appears with the
-# window class the desktop entry promises, then removes the package again.
+# window class the desktop entry promises, that a second start hands over to it, and that the
+# session bus starts it for the launcher through the installed service file, then removes the
+# package again.
 # Installs into the real system: run it as root (or through sudo) on a Debian 12 test machine.
 # BUILD_DIR and OUT_DIR are passed on to scripts/package.sh; DEB names a package built before,
 # which is then tested instead of building a new one.
@@ -77,14 +79,16 @@ timeout 5 xdpyinfo -display "$display" >/dev/null 2>&1 || fail "Xvfb did not sta
 
 mkdir -p "$work/home" "$work/data" "$work/runtime"
 chmod 700 "$work/runtime"
-bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
+# The session: a bus that starts what the installed service files name (the launcher's way)
+# with the session's environment.
+session=(PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 DISPLAY="$display"
+         XDG_RUNTIME_DIR="$work/runtime" KELMO_DATA_DIR="$work/data" QT_QPA_PLATFORM=xcb)
+bus=$(env -i "${session[@]}" dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
 bus_address=$(printf '%s\n' "$bus" | sed -n 1p)
 bus_pid=$(printf '%s\n' "$bus" | sed -n 2p)
+session+=(DBUS_SESSION_BUS_ADDRESS="$bus_address")
 
-env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 DISPLAY="$display" \
-  DBUS_SESSION_BUS_ADDRESS="$bus_address" XDG_RUNTIME_DIR="$work/runtime" \
-  KELMO_DATA_DIR="$work/data" QT_QPA_PLATFORM=xcb \
-  /usr/bin/kelmo >"$work/kelmo.log" 2>&1 &
+env -i "${session[@]}" /usr/bin/kelmo >"$work/kelmo.log" 2>&1 &
 app_pid=$!
 
 window=""
@@ -116,10 +120,38 @@ else
   echo "note: the window carries no icon (_NET_WM_ICON unset)"
 fi
 
+step "starting it again: the running one takes the request"
+timeout 30 env -i "${session[@]}" /usr/bin/kelmo >"$work/second.log" 2>&1 ||
+  { cat "$work/second.log"; fail "a second start did not leave at once"; }
+[ ! -s "$work/second.log" ] || { cat "$work/second.log"; fail "a second start said something"; }
+kill -0 "$app_pid" 2>/dev/null || fail "the running one ended"
+
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
 if [ -s "$work/kelmo.log" ]; then echo "kelmo printed:"; sed 's/^/  /' "$work/kelmo.log"; fi
+
+step "starting it as the launcher does, through the session bus"
+timeout 60 env -i "${session[@]}" /usr/bin/python3 -c '
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+bus.call_sync("org.kelmo.Kelmo", "/org/kelmo/Kelmo", "org.freedesktop.Application", "Activate",
+              GLib.Variant("(a{sv})", ({},)), None, Gio.DBusCallFlags.NONE, 30000, None)
+' || fail "the bus did not start 栖页 for the launcher"
+window=""
+for _ in $(seq 1 100); do
+  window=$(DISPLAY="$display" timeout 10 xdotool search --onlyvisible --name '^栖页$' 2>/dev/null \
+           | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || fail "no window titled 栖页 appeared after the launcher's request"
+app_pid=$(DISPLAY="$display" timeout 10 xdotool getwindowpid "$window")
+started=$(tr '\0' ' ' <"/proc/$app_pid/cmdline")
+echo "the bus started: $started"
+[ "$started" = "/usr/bin/kelmo --gapplication-service " ] || fail "the bus started \"$started\""
+kill "$app_pid"
+app_pid=""
 
 step "removing the package"
 $SUDO apt-get remove -y -q kelmo

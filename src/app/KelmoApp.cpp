@@ -1,6 +1,7 @@
 #include "app/KelmoApp.h"
 
 #include "app/AppearanceController.h"
+#include "app/ApplicationService.h"
 #include "app/BackgroundNotice.h"
 #include "app/DesktopSettings.h"
 #include "app/MainWindow.h"
@@ -37,7 +38,7 @@ KelmoApp::~KelmoApp() {
 AppState& KelmoApp::state() {
     if (!m_state) {
         m_state = m_makeState();
-        connect(m_state.get(), &AppState::reminderOpened, this, &KelmoApp::showMainWindow);
+        connect(m_state.get(), &AppState::reminderOpened, this, &KelmoApp::activate);
         connect(m_state.get(), &AppState::appearanceChosen, m_appearance,
                 &AppearanceController::apply);
     }
@@ -47,22 +48,36 @@ AppState& KelmoApp::state() {
 void KelmoApp::launch(std::shared_ptr<PreferencesStore> preferences, Start start) {
     m_appearance->apply(appearanceChoiceOf(preferences->string(QStringLiteral("appearance"))));
     m_backgroundNotice = new BackgroundNotice(std::move(preferences), this);
-    if (start == Start::background)
+    m_launched = true;
+    if (start == Start::background && !m_reopenAfterLaunch)
         state();
     else
         showMainWindow();
 }
 
 void KelmoApp::reopen() {
+    if (!m_launched) {
+        m_reopenAfterLaunch = true;
+        return;
+    }
     const auto onScreen = [](const QWidget* window) {
         return window && window->isVisible() && !window->isMinimized();
     };
+    // An item opened from a reminder is edited in a sheet over the main window.
+    const bool editing = m_state && m_state->showingEditor();
     if (onScreen(m_main))
         bringToFront(m_main);
-    else if (onScreen(m_settings))
+    else if (onScreen(m_settings) && !editing)
         bringToFront(m_settings);
     else
         showMainWindow();
+}
+
+void KelmoApp::activate() {
+    if (m_activation)
+        m_activation->activate();
+    else
+        reopen();
 }
 
 void KelmoApp::requestQuit() {
@@ -125,7 +140,7 @@ void KelmoApp::installTrayIcon() {
     if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
     auto* tray = new TrayIcon(this);
-    connect(tray, &TrayIcon::openRequested, this, &KelmoApp::showMainWindow);
+    connect(tray, &TrayIcon::openRequested, this, &KelmoApp::activate);
     connect(tray, &TrayIcon::quitRequested, this, &KelmoApp::requestQuit);
     m_tray = tray;
     m_tray->show();

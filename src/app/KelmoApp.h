@@ -12,6 +12,7 @@ namespace kelmo {
 
 class AppState;
 class AppearanceController;
+class ApplicationService;
 class BackgroundNotice;
 class DesktopSettings;
 class MainWindow;
@@ -41,11 +42,17 @@ public:
     // makes the state at once, so that reminders are planned and delivered; a reopen request
     // (the tray, another start) or an opened reminder brings the window.
     void launch(std::shared_ptr<PreferencesStore> preferences, Start start = Start::window);
-    // A second start of the program. It always ends with a usable window in front with the
-    // keyboard: a window on screen is raised (with the sheet or confirmation over it, which is
-    // what takes the keys); a minimised one does not count as on screen; with none, the main
-    // window comes back (made anew if it was closed).
+    // A request to come forward: a later start of the program, the launcher, the tray or a
+    // click on a reminder. It always ends with a usable window in front with the keyboard: a
+    // window on screen is raised (with the sheet or confirmation over it, which is what takes
+    // the keys); a minimised one does not count as on screen; with none, or with an item to
+    // edit, the main window comes back (made anew if it was closed). One that comes before the
+    // launch is answered by it.
     void reopen();
+    // Where the tray and a reminder ask to come forward: the application service, so that
+    // they take the path of a later start. Without one they call reopen().
+    void setActivation(ApplicationService* service) { m_activation = service; }
+    bool launched() const { return m_launched; }
     // Quits, from the menu, the tray or Ctrl+Q in any window. An open editor's draft is given
     // up and nothing is written, as every change was written when it was made.
     void requestQuit();
@@ -65,6 +72,7 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
+    void activate();
     void bringToFront(QWidget* window);
     void mainWindowClosed();
 
@@ -76,6 +84,9 @@ private:
     QPointer<QWidget> m_settings;
     QSystemTrayIcon* m_tray = nullptr;
     BackgroundNotice* m_backgroundNotice = nullptr;
+    ApplicationService* m_activation = nullptr;
+    bool m_launched = false;
+    bool m_reopenAfterLaunch = false;
     bool m_quitRequested = false;
 };
 

@@ -1,36 +1,25 @@
 #include "app/SingleInstance.h"
 
-#include "app/LocalRequestChannel.h"
-#include "app/RuntimeFolder.h"
+#include "state/UserFolders.h"
+#include "storage/PrivateFolder.h"
 
-#include <QDeadlineTimer>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelmo {
 
 namespace {
-const QByteArray reopenRequest = "reopen\n";
-// Followed by a space and the running instance's data folder, percent-encoded.
-const QByteArray acknowledgement = "ok";
-const QString socketSuffix = QStringLiteral(".socket");
-const QString lockSuffix = QStringLiteral(".lock");
-// How long a second start keeps trying while the first one is still starting up: it owns the
-// folder at once, but answers only once its event loop runs.
-constexpr int handOverPatienceMs = 5000;
-// How long it waits for a socket to appear at all. The first one makes its socket right after
-// it takes the folder, so a folder owned without a socket for this long is owned by an
-// instance out of reach (another login session, another machine sharing the home folder).
-constexpr int socketPatienceMs = 1000;
-constexpr int attemptMs = 2000;
+// How long a later start keeps trying while the running one is still starting up (it owns the
+// name at once, but answers once its event loop runs) or is on its way out (it answers no more,
+// and the name is free a moment later).
+constexpr int handOverPatienceMs = 10000;
+constexpr int folderQuestionMs = 2000;
 constexpr int stepMs = 100;
 
 // The real path of `folder`, also when it does not exist yet: the real path of its nearest
@@ -51,166 +40,134 @@ QString realPath(const QString& folder) {
 }
 } // namespace
 
-SingleInstance::SingleInstance(const QString& dataFolder, QStringList runtimeFolders,
+SingleInstance::SingleInstance(QString dataFolder, QString stateFolder, QDBusConnection bus,
                                QObject* parent)
-    : QObject(parent), m_folderLock(dataFolder), m_runtimeFolders(std::move(runtimeFolders)),
-      m_name(name()) {}
+    : QObject(parent), m_dataLock(std::move(dataFolder)), m_stateLock(std::move(stateFolder)),
+      m_bus(std::move(bus)), m_service(new ApplicationService(m_dataLock.folder(), this)) {}
 
+// The bus lets go of the name as the connection closes, at the latest when the process ends.
 SingleInstance::~SingleInstance() {
-    // The listener removes its own socket; one made but never served is removed here, and the
-    // lock file while it is still held (a start that locked the removed file sees that it is
-    // gone and tries again).
-    delete m_listener;
-    if (m_boundFd >= 0) {
-        ::close(m_boundFd);
-        ::unlink(QFile::encodeName(socketPath()).constData());
-    }
-    if (m_lockFd >= 0) {
-        ::unlink(QFile::encodeName(lockPath()).constData());
-        ::close(m_lockFd);
-    }
+    if (m_registered)
+        m_bus.unregisterObject(QString::fromLatin1(ApplicationService::objectPath));
 }
 
-std::unique_ptr<SingleInstance> SingleInstance::forDataFolder(const QString& dataFolder,
-                                                              const Environment& environment,
-                                                              QObject* parent) {
-    return std::make_unique<SingleInstance>(
-        dataFolder, runtimeFolders(environment, QFile::encodeName(name() + socketSuffix).size()),
-        parent);
+std::unique_ptr<SingleInstance> SingleInstance::forUser(const QString& dataFolder,
+                                                        const Environment& environment) {
+    return std::make_unique<SingleInstance>(dataFolder, defaultStateDirectory(environment),
+                                            QDBusConnection::sessionBus());
 }
 
-QString SingleInstance::name() {
-    return QStringLiteral(KELMO_APP_ID "-%1").arg(::getuid());
-}
-
-QString SingleInstance::socketPath() const {
-    return m_runtimeFolders.isEmpty()
-               ? QString()
-               : QDir(m_runtimeFolders.constFirst()).filePath(m_name + socketSuffix);
-}
-
-QString SingleInstance::lockPath() const {
-    return m_runtimeFolders.isEmpty()
-               ? QString()
-               : QDir(m_runtimeFolders.constFirst()).filePath(m_name + lockSuffix);
-}
-
-SingleInstance::InstanceLock SingleInstance::takeInstanceLock() {
-    if (m_lockFd >= 0)
-        return InstanceLock::held;
-    if (m_runtimeFolders.isEmpty())
-        return InstanceLock::none;
-    // Whatever is in the file does not matter, nor whether a process that died left it: only
-    // a live holder keeps the lock. A file that cannot be opened (a link put there, a folder
-    // that cannot be written) only means there is no socket for this run.
-    const int fd = ::open(QFile::encodeName(lockPath()).constData(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return InstanceLock::none;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
-        ::close(fd);
-        return InstanceLock::none;
-    }
-    int locked;
-    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error == EWOULDBLOCK ? InstanceLock::busy : InstanceLock::none;
-    }
-    // The holder before removed the file as it ended: this lock is on a file nobody else will
-    // open again, so the one at the path is taken instead.
-    struct stat atPath {};
-    if (::stat(QFile::encodeName(lockPath()).constData(), &atPath) != 0 ||
-        atPath.st_ino != info.st_ino || atPath.st_dev != info.st_dev) {
-        ::close(fd);
-        return InstanceLock::busy;
-    }
-    m_lockFd = fd;
-    return InstanceLock::held;
+QString SingleInstance::busName() {
+    return QStringLiteral(KELMO_APP_ID);
 }
 
 SingleInstance::Role SingleInstance::claim(Request request) {
     const QDeadlineTimer patience(handOverPatienceMs);
-    const QDeadlineTimer socketPatience(socketPatienceMs);
-    DataFolderLock::State folder = DataFolderLock::State::missing;
-    InstanceLock instance = InstanceLock::none;
-    while (true) {
-        folder = m_folderLock.take();
-        instance = takeInstanceLock();
-        const bool free = folder != DataFolderLock::State::busy && instance != InstanceLock::busy;
-        // A start in the background asks nothing; it only leaves when an instance of this user
-        // runs, also one that lives in another of this user's runtime folders.
-        if (request == Request::none) {
-            if (!free || anotherListens())
-                return Role::running;
+    // Served before the name is asked for: a call that comes the moment the name is owned
+    // finds the object, and waits for the event loop.
+    if (m_bus.isConnected() && !m_registered)
+        m_registered = m_bus.registerObject(QString::fromLatin1(ApplicationService::objectPath),
+                                            m_service, QDBusConnection::ExportAdaptors);
+    while (m_registered && !m_ownsName) {
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+            m_bus.interface()->registerService(busName(),
+                                               QDBusConnectionInterface::DontQueueService,
+                                               QDBusConnectionInterface::DontAllowReplacement);
+        // The bus would not say: the folder locks decide alone.
+        if (!reply.isValid())
+            break;
+        if (reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+            m_ownsName = true;
             break;
         }
-        // Asked even when both locks were free: an instance started with other session
-        // variables holds its lock in another of this user's runtime folders.
-        const RequestOutcome outcome = handOver(patience);
-        if (outcome == RequestOutcome::answered)
+        if (request == Request::none)
+            return Role::running;
+        const HandOver outcome = handOver(patience);
+        if (outcome == HandOver::answered)
             return Role::handedOver;
-        const bool reachable = outcome == RequestOutcome::noAnswer;
-        if (free && !reachable)
+        // One that does not answer in time still holds its folders, which then say no.
+        if (outcome == HandOver::silent || patience.hasExpired())
             break;
-        if (patience.hasExpired() || (!reachable && socketPatience.hasExpired()))
-            break;
+        // It has just left: the name is free again.
         QThread::msleep(stepMs);
     }
-    if (folder == DataFolderLock::State::busy)
-        return Role::alreadyOpen;
-    // Made now, so that a start that comes while this one is still starting finds it and waits
-    // in its queue. When another process holds the lock and does not answer, this one still
-    // runs on its own folder; it just cannot be reached itself.
-    if (instance == InstanceLock::held)
-        m_boundFd = bindLocalSocket(socketPath());
+    return takeFolders(request);
+}
+
+SingleInstance::HandOver SingleInstance::handOver(const QDeadlineTimer& patience) {
+    QDBusMessage activate = QDBusMessage::createMethodCall(
+        busName(), QString::fromLatin1(ApplicationService::objectPath),
+        QString::fromLatin1(ApplicationService::applicationInterface), QStringLiteral("Activate"));
+    activate << QVariantMap();
+    const QDBusMessage answer =
+        m_bus.call(activate, QDBus::Block, int(std::max<qint64>(patience.remainingTime(), 1)));
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+        const QString error = answer.errorName();
+        return error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                       error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+                       (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") &&
+                        !patience.hasExpired())
+                   ? HandOver::gone
+                   : HandOver::silent;
+    }
+    QDBusMessage question = QDBusMessage::createMethodCall(
+        busName(), QString::fromLatin1(ApplicationService::objectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    question << QString::fromLatin1(ApplicationService::ownInterface)
+             << QStringLiteral("DataFolder");
+    const QDBusMessage folder = m_bus.call(question, QDBus::Block, folderQuestionMs);
+    if (folder.type() == QDBusMessage::ReplyMessage && !folder.arguments().isEmpty()) {
+        const QString running =
+            qvariant_cast<QDBusVariant>(folder.arguments().constFirst()).variant().toString();
+        if (!running.isEmpty() && realPath(running) != realPath(dataFolder()))
+            m_otherDataFolder = running;
+    }
+    return HandOver::answered;
+}
+
+SingleInstance::Role SingleInstance::takeFolders(Request request) {
+    const auto refuse = [this](Role role, const DataFolderLock& lock) {
+        releaseName();
+        m_problem = lock.problem();
+        return role;
+    };
+    const Role inUse = request == Request::none ? Role::running : Role::dataFolderInUse;
+    switch (m_dataLock.take()) {
+    case DataFolderLock::State::busy:
+        return refuse(inUse, m_dataLock);
+    case DataFolderLock::State::foreign:
+        return refuse(Role::refused, m_dataLock);
+    // A folder that is not the user's alone is refused as the data file is read, in the
+    // window; nothing is made in it.
+    case DataFolderLock::State::unsafe:
+    case DataFolderLock::State::owned:
+    case DataFolderLock::State::missing:
+    case DataFolderLock::State::unsupported:
+        break;
+    }
+    // The reminder record lives there; a folder that cannot be made is said when a reminder
+    // is written.
+    (void)PrivateFolder::make(stateFolder());
+    switch (m_stateLock.take()) {
+    case DataFolderLock::State::busy:
+        return refuse(request == Request::none ? Role::running : Role::stateFolderInUse,
+                      m_stateLock);
+    case DataFolderLock::State::foreign:
+        return refuse(Role::refused, m_stateLock);
+    case DataFolderLock::State::unsafe:
+    case DataFolderLock::State::owned:
+    case DataFolderLock::State::missing:
+    case DataFolderLock::State::unsupported:
+        break;
+    }
     return Role::primary;
 }
 
-// The running instance may have found another runtime folder best (the variable is set in one
-// session and not in another): every one of this user's is tried.
-RequestOutcome SingleInstance::handOver(const QDeadlineTimer& patience) {
-    RequestOutcome outcome = RequestOutcome::nobodyListening;
-    for (const QString& folder : std::as_const(m_runtimeFolders)) {
-        QByteArray detail;
-        const RequestOutcome here = sendLocalRequest(
-            QDir(folder).filePath(m_name + socketSuffix), reopenRequest, acknowledgement,
-            int(std::min<qint64>(attemptMs, patience.remainingTime())), &detail);
-        if (here == RequestOutcome::answered) {
-            const QString running = QFile::decodeName(QByteArray::fromPercentEncoding(detail));
-            if (!running.isEmpty() && realPath(running) != realPath(dataFolder()))
-                m_otherDataFolder = running;
-            return here;
-        }
-        if (here == RequestOutcome::noAnswer)
-            outcome = here;
-    }
-    return outcome;
-}
-
-bool SingleInstance::anotherListens() const {
-    return std::any_of(m_runtimeFolders.cbegin(), m_runtimeFolders.cend(),
-                       [this](const QString& folder) {
-                           return probeLocalListener(QDir(folder).filePath(m_name + socketSuffix),
-                                                     attemptMs) == RequestOutcome::answered;
-                       });
-}
-
-bool SingleInstance::listen() {
-    if (m_listener)
-        return true;
-    if (m_boundFd < 0)
-        return false;
-    m_listener = new LocalRequestListener(
-        reopenRequest,
-        acknowledgement + ' ' + QFile::encodeName(dataFolder()).toPercentEncoding("/") + '\n',
-        this);
-    m_listener->adopt(std::exchange(m_boundFd, -1), socketPath());
-    connect(m_listener, &LocalRequestListener::requested, this, &SingleInstance::reopenRequested);
-    return true;
+void SingleInstance::releaseName() {
+    if (!m_ownsName)
+        return;
+    m_bus.interface()->unregisterService(busName());
+    m_ownsName = false;
 }
 
 } // namespace kelmo

@@ -1,87 +1,82 @@
 #pragma once
 
-#include "app/LocalRequestChannel.h"
+#include "app/ApplicationService.h"
 #include "state/Environment.h"
 #include "storage/DataFolderLock.h"
 
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 namespace kelmo {
 
-class LocalRequestListener;
-
-// One running instance per user: the user's instances would share one reminder record, so a
-// later start hands a reopen request to the running one and leaves, whatever data folder it
-// was given. The instance holds a lock file and listens on a socket named after the user in a
-// runtime folder only this user can write. It also owns its data folder (DataFolderLock) from
-// before the data file is read until it ends: a start that cannot reach the running instance
-// (another login session, another machine sharing the home folder) may still run, but never
-// on a folder that another process holds.
+// One running instance per user, the desktop's way: the instance owns the well-known name
+// org.kelmo.Kelmo on the session bus and serves org.freedesktop.Application there
+// (ApplicationService), so a later start, the launcher (D-Bus activation) and the desktop reach
+// it alike. It also holds its data folder (no second writer of the data file) and its
+// reminder-state folder (no second deliverer of the user's reminders) from before the data file
+// is read until it ends. The locks decide alone where the bus cannot be reached, and keep an
+// instance of another session (another bus, a machine sharing the home folder) off both.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
-        primary,     // this process is the user's instance
-        handedOver,  // the running instance took the reopen request (see otherDataFolder())
-        alreadyOpen, // another process owns the data folder and cannot be reached
-        running,     // another instance runs and was asked nothing (a start in the background)
+        primary,          // this process is the user's instance
+        handedOver,       // the running instance was asked to come forward (otherDataFolder())
+        running,          // another instance runs and was asked nothing (a start in the background)
+        dataFolderInUse,  // another process holds the data folder and cannot be reached
+        stateFolderInUse, // another instance holds the reminder-state folder, out of reach
+        refused,          // a lock file cannot be trusted (see problem())
     };
     enum class Request {
-        reopen, // a later start hands over a reopen request
-        none,   // a later start only leaves (a start in the background)
+        activate, // a later start brings the running one forward
+        none,     // a later start only leaves (in the background, or started by the bus)
     };
 
-    // The first of `runtimeFolders` holds this instance's lock and socket; a running instance
-    // is looked for in all of them. Without one the data folder is still owned, but a later
-    // start can only be told that the folder is in use.
-    SingleInstance(const QString& dataFolder, QStringList runtimeFolders,
+    // `bus` may be disconnected: the folder locks alone then keep a second instance away.
+    SingleInstance(QString dataFolder, QString stateFolder, QDBusConnection bus,
                    QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The runtime folders of this user (see runtimeFolders()).
-    static std::unique_ptr<SingleInstance> forDataFolder(const QString& dataFolder,
-                                                         const Environment& environment,
-                                                         QObject* parent = nullptr);
+    // On the session bus, with the user's reminder-state folder.
+    static std::unique_ptr<SingleInstance> forUser(const QString& dataFolder,
+                                                   const Environment& environment);
 
-    // Becomes the user's instance and takes the data folder, or hands `request` to the running
-    // instance. Needs no application object, so a second start leaves before it connects to the
-    // display. A folder that does not exist yet is taken by the instance as it creates it.
-    Role claim(Request request = Request::reopen);
-    // Starts answering reopen requests (after the application object exists). A primary that
-    // cannot listen still runs; it only cannot be asked to reopen.
-    bool listen();
+    // The well-known name on the bus.
+    static QString busName();
 
-    const QString& dataFolder() const { return m_folderLock.folder(); }
+    // Becomes the user's instance and takes its folders, or hands `request` to the running
+    // one. Needs no application object, so a later start leaves before it connects to the
+    // display. A data folder that does not exist yet is taken by the instance as it creates
+    // it; the reminder-state folder is made here.
+    Role claim(Request request = Request::activate);
+
+    // What the instance serves on the bus; its signals carry the requests.
+    ApplicationService& service() const { return *m_service; }
+    const QString& dataFolder() const { return m_dataLock.folder(); }
+    const QString& stateFolder() const { return m_stateLock.folder(); }
     // After a hand-over to an instance that runs on another data folder: that folder, as it
     // names it. Empty otherwise.
     const QString& otherDataFolder() const { return m_otherDataFolder; }
-    // Empty without a runtime folder.
-    QString socketPath() const;
-    QString lockPath() const;
-
-    // The file-name stem of the lock and socket: the application identifier and the user id.
-    static QString name();
-
-Q_SIGNALS:
-    void reopenRequested();
+    // After `refused`: why, naming the file and the fix.
+    const QString& problem() const { return m_problem; }
 
 private:
-    enum class InstanceLock { held, busy, none };
-    InstanceLock takeInstanceLock();
-    RequestOutcome handOver(const QDeadlineTimer& patience);
-    bool anotherListens() const;
+    enum class HandOver { answered, gone, silent };
+    HandOver handOver(const QDeadlineTimer& patience);
+    Role takeFolders(Request request);
+    void releaseName();
 
-    DataFolderLock m_folderLock;
-    QStringList m_runtimeFolders;
-    QString m_name;
+    DataFolderLock m_dataLock;
+    DataFolderLock m_stateLock;
+    QDBusConnection m_bus;
+    ApplicationService* m_service;
+    bool m_registered = false;
+    bool m_ownsName = false;
     QString m_otherDataFolder;
-    int m_lockFd = -1;
-    int m_boundFd = -1;
-    LocalRequestListener* m_listener = nullptr;
+    QString m_problem;
 };
 
 } // namespace kelmo

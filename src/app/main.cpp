@@ -23,6 +23,10 @@
 #include <cstring>
 
 namespace {
+// The option the session bus starts the program with for the launcher (D-Bus activation; the
+// service file names it).
+constexpr char serviceOption[] = "--gapplication-service";
+
 // For tests that drive the real binary from outside: with KELMO_TRACE_WINDOWS set, each launch
 // and reopen prints how many main windows exist and whether one is visible.
 void traceWindows(const char* event) {
@@ -49,22 +53,30 @@ int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
 
-    // Started at login by the autostart entry: no window until the user asks for one.
-    const bool background = std::any_of(argv + 1, argv + argc, [](const char* argument) {
-        return std::strcmp(argument, kelmo::AutostartEntry::backgroundOption) == 0;
-    });
+    // Started at login by the autostart entry, or by the session bus for the launcher (which
+    // then asks for the window over the bus): no window until someone asks for one.
+    const auto given = [argc, argv](const char* option) {
+        return std::any_of(argv + 1, argv + argc, [option](const char* argument) {
+            return std::strcmp(argument, option) == 0;
+        });
+    };
+    const bool background = given(kelmo::AutostartEntry::backgroundOption);
+    const bool busStarted = given(serviceOption);
 
-    // The data folder is owned before a byte of it is read, and a second start of the user only
-    // passes the reopen request on, before it touches the display.
+    // Under way while the session bus is reached: a later start only waits for it as it leaves.
+    kelmo::FontConfigWarmUp fontConfig;
+
+    // The data folder is owned before a byte of it is read, and a later start of the user only
+    // passes the request on, before it touches the display.
     const std::shared_ptr<kelmo::Environment> environment = kelmo::processEnvironment();
     const QString dataDirectory =
         kelmo::resolveDataDirectory(*environment, kelmo::defaultDataDirectory(*environment));
     const std::unique_ptr<kelmo::SingleInstance> instance =
-        kelmo::SingleInstance::forDataFolder(dataDirectory, *environment);
+        kelmo::SingleInstance::forUser(dataDirectory, *environment);
     // One in the background finds what it would start already running and leaves without a
     // trace.
     using Request = kelmo::SingleInstance::Request;
-    switch (instance->claim(background ? Request::none : Request::reopen)) {
+    switch (instance->claim(background || busStarted ? Request::none : Request::activate)) {
     case kelmo::SingleInstance::Role::handedOver:
         // Whoever named another folder learns why its dates are not the ones shown.
         if (!instance->otherDataFolder().isEmpty())
@@ -75,18 +87,27 @@ int main(int argc, char* argv[]) {
         return 0;
     case kelmo::SingleInstance::Role::running:
         return 0;
-    case kelmo::SingleInstance::Role::alreadyOpen:
+    case kelmo::SingleInstance::Role::dataFolderInUse:
         std::fprintf(stderr,
                      "栖页已在这个数据文件夹上打开：%s\n"
                      "这次无法把窗口交给它（它可能在另一个登录会话或另一台电脑上运行，"
                      "或没有回应）。请回到那个栖页，或先退出它再打开。\n",
                      qPrintable(QDir::toNativeSeparators(dataDirectory)));
         return 1;
+    case kelmo::SingleInstance::Role::stateFolderInUse:
+        std::fprintf(stderr,
+                     "栖页已在运行，它的提醒记录在 %s\n"
+                     "这次无法把窗口交给它（它可能在另一个登录会话中运行，或没有回应）。"
+                     "请回到那个栖页，或先退出它再打开。\n",
+                     qPrintable(QDir::toNativeSeparators(instance->stateFolder())));
+        return 1;
+    case kelmo::SingleInstance::Role::refused:
+        std::fprintf(stderr, "栖页没有启动：%s\n", qPrintable(instance->problem()));
+        return 1;
     case kelmo::SingleInstance::Role::primary:
         break;
     }
 
-    kelmo::FontConfigWarmUp fontConfig;
     // Reading and checking the data file overlaps the toolkit's own start-up.
     const std::shared_ptr<kelmo::DocumentPreload> preload =
         kelmo::DocumentPreload::start(dataDirectory);
@@ -99,7 +120,6 @@ int main(int argc, char* argv[]) {
     fontConfig.wait();
     kelmo::ui::installApplicationLook();
     QApplication::setQuitOnLastWindowClosed(false);
-    instance->listen();
     const kelmo::TerminationSignals terminationSignals;
 
     kelmo::KelmoApp kelmo([preload] {
@@ -109,17 +129,23 @@ int main(int argc, char* argv[]) {
     });
     QObject::connect(&kelmo, &kelmo::KelmoApp::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    QObject::connect(instance.get(), &kelmo::SingleInstance::reopenRequested, &kelmo, [&] {
+    // A later start, the launcher, the tray and a click on a reminder all come through here.
+    QObject::connect(&instance->service(), &kelmo::ApplicationService::activated, &kelmo, [&] {
         kelmo.reopen();
-        traceWindows("reopened");
+        // One that comes before the launch is the launch's to answer.
+        if (kelmo.launched())
+            traceWindows("reopened");
     });
+    QObject::connect(&instance->service(), &kelmo::ApplicationService::quitRequested, &kelmo,
+                     &kelmo::KelmoApp::requestQuit);
+    kelmo.setActivation(&instance->service());
 
     QTimer::singleShot(0, &kelmo, [&] {
-        kelmo.launch(kelmo::settingsPreferencesStore(), background
+        kelmo.launch(kelmo::settingsPreferencesStore(), background || busStarted
                                                             ? kelmo::KelmoApp::Start::background
                                                             : kelmo::KelmoApp::Start::window);
         traceWindows("launched");
-        if (kelmo::FirstPaintProbe::requested() && !background) {
+        if (kelmo::FirstPaintProbe::requested() && !background && !busStarted) {
             new kelmo::FirstPaintProbe(kelmo.mainWindow(), sinceStart);
             return;
         }

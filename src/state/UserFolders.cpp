@@ -61,11 +61,6 @@ QString defaultConfigDirectory(const Environment& environment) {
                                    QStringLiteral(".config"));
 }
 
-QString defaultCacheDirectory(const Environment& environment) {
-    return xdgApplicationDirectory(environment, QStringLiteral("XDG_CACHE_HOME"),
-                                   QStringLiteral(".cache"));
-}
-
 QString defaultDataDirectory() {
     return defaultDataDirectory(*processEnvironment());
 }
@@ -76,10 +71,6 @@ QString defaultStateDirectory() {
 
 QString defaultConfigDirectory() {
     return defaultConfigDirectory(*processEnvironment());
-}
-
-QString defaultCacheDirectory() {
-    return defaultCacheDirectory(*processEnvironment());
 }
 
 } // namespace kelmo

@@ -17,12 +17,10 @@ QString homeDirectory(const Environment& environment);
 QString defaultDataDirectory(const Environment& environment);   // XDG_DATA_HOME, .local/share
 QString defaultStateDirectory(const Environment& environment);  // XDG_STATE_HOME, .local/state
 QString defaultConfigDirectory(const Environment& environment); // XDG_CONFIG_HOME, .config
-QString defaultCacheDirectory(const Environment& environment);  // XDG_CACHE_HOME, .cache
 
 // The same, read from the process environment.
 QString defaultDataDirectory();
 QString defaultStateDirectory();
 QString defaultConfigDirectory();
-QString defaultCacheDirectory();
 
 } // namespace kelmo

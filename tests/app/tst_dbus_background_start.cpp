@@ -1,3 +1,4 @@
+#include "app/ApplicationService.h"
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
 #include "state/AppState.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kelmo;
@@ -86,6 +88,12 @@ private Q_SLOTS:
         BackgroundRun run;
         QVERIFY(run.server.start());
         QVERIFY(run.grant());
+        // A click takes the path of a later start: through the application service.
+        ApplicationService service(run.fixture.dataDirectory);
+        QObject::connect(&service, &ApplicationService::activated, run.app.get(),
+                         &KelmoApp::reopen);
+        run.app->setActivation(&service);
+        QSignalSpy activated(&service, &ApplicationService::activated);
         run.app->launch(run.fixture.preferences, KelmoApp::Start::background);
 
         // Nothing on screen, yet the reminder ahead arrives at 09:00.
@@ -104,8 +112,10 @@ private Q_SLOTS:
         QCOMPARE(run.service->pendingRequests().first().trigger,
                  (TriggerComponents{2025, 5, 4, 9, 0}));
 
+        QCOMPARE(activated.size(), 0);
         run.server.invokeAction(shown.id);
         QTRY_VERIFY(run.app->mainWindow() && run.app->mainWindow()->isVisible());
+        QCOMPARE(activated.size(), 1);
         QVERIFY(QTest::qWaitForWindowExposed(run.app->mainWindow()));
         AppState& state = run.app->state();
         QCOMPARE(state.selectedDay(), Day(2025, 5, 4));
@@ -114,6 +124,17 @@ private Q_SLOTS:
         QTRY_VERIFY((editor = run.app->mainWindow()->findChild<ui::ItemEditor*>()));
         QCOMPARE(editor->draft().id, run.birthday.id);
         QVERIFY(editor->window()->isVisible());
+    }
+
+    // A request that comes before the launch (the bus delivers the launcher's request as soon
+    // as the name is owned) is answered by it.
+    void aRequestBeforeTheLaunchBringsTheWindowWithIt() {
+        BackgroundRun run;
+        run.app->reopen();
+        QVERIFY(!run.app->mainWindow());
+        run.app->launch(run.fixture.preferences, KelmoApp::Start::background);
+        QVERIFY(run.app->mainWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(run.app->mainWindow()));
     }
 
     void aReopenBringsTheWindow() {

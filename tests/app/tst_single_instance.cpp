@@ -1,11 +1,17 @@
-// One instance per user, with real processes of the application: a second start hands over to
-// the running one, whatever data folder it names; one that cannot reach it is refused on a data
-// folder the running one holds, and never becomes a second writer. Lock and socket live in a
-// folder only the user can write.
-#include "app/LocalRequestChannel.h"
+// One instance per user, with real processes of the application on a session bus of the test's
+// own (a dbus-daemon per case, which also starts the program for the launcher): a later start
+// brings the running one forward, whatever data folder it names; a start in the background
+// leaves it alone; one that cannot reach it (no bus, another session's bus) is refused on a
+// data folder or a reminder-state folder the running one holds, and never becomes a second
+// writer or a second deliverer of reminders.
+#include "app/ApplicationService.h"
 #include "app/SingleInstance.h"
+#include "storage/DataFolderLock.h"
 #include "support/FileInspection.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,14 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
-#include <future>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace kelmo;
@@ -28,52 +27,10 @@ using testing::entries;
 
 namespace {
 
-// Any user but this one: the owner of what "another user" leaves behind.
-constexpr uid_t strangerUid = 65534;
+// Any account but this one, for what another account does.
+constexpr char strangerId[] = "65534";
 
-// A private home, runtime and data folders for real processes of the built binary.
-struct Sandbox {
-    Sandbox() {
-        for (const char* folder :
-             {"home", "run", "run2", "config", "data", "state", "cache", "kelmo", "other"}) {
-            QDir(root.path()).mkpath(QString::fromLatin1(folder));
-            QFile::setPermissions(path(folder),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-    }
-    QString path(const char* folder) const {
-        return QDir(root.path()).filePath(QString::fromLatin1(folder));
-    }
-    // `runtime` is the value of XDG_RUNTIME_DIR, or "-" to leave it unset.
-    QProcessEnvironment environment(const QString& runtime, const QString& dataFolder) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        if (runtime != QLatin1String("-"))
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        env.insert(QStringLiteral("KELMO_DATA_DIR"), dataFolder);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("KELMO_TRACE_WINDOWS"), QStringLiteral("1"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        return env;
-    }
-    void start(QProcess& process, const QString& runtime, const QString& dataFolder,
-               const QStringList& arguments = {}) const {
-        process.setProcessEnvironment(environment(runtime, dataFolder));
-        process.start(QStringLiteral(KELMO_BINARY), arguments);
-    }
-    void start(QProcess& process, const QStringList& arguments = {}) const {
-        start(process, path("run"), path("kelmo"), arguments);
-    }
-
-    QTemporaryDir root;
-};
-
-bool waitForLine(QProcess& process, const QByteArray& prefix, QByteArray* line, int ms = 20000) {
+bool waitForLine(QProcess& process, const QByteArray& prefix, QByteArray* line, int ms = 30000) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
@@ -91,94 +48,142 @@ bool waitForLine(QProcess& process, const QByteArray& prefix, QByteArray* line, 
     return false;
 }
 
-bool launched(QProcess& process) {
-    QByteArray line;
-    return waitForLine(process, "launched", &line) &&
-           line == QByteArray("launched main-windows=1 visible=1");
-}
-
 bool finished(QProcess& process) {
-    return process.state() == QProcess::NotRunning || process.waitForFinished(20000);
+    return process.state() == QProcess::NotRunning || process.waitForFinished(30000);
 }
 
 void stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
-    if (!process.waitForFinished(5000)) {
+    if (!process.waitForFinished(10000)) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(10000);
     }
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A socket at `path` that takes every request and answers "ok", as an impostor would; it
-// counts what it was sent.
-class ImpostorSocket {
+// A session bus of the test's own: a dbus-daemon that starts programs named by the service
+// files in `services`, with the environment it was given.
+class PrivateBus {
 public:
-    explicit ImpostorSocket(const QString& path) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray encoded = QFile::encodeName(path);
-        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                  ::listen(m_fd, 8) == 0;
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                pollfd entry{m_fd, POLLIN, 0};
-                if (::poll(&entry, 1, 50) <= 0)
-                    continue;
-                const int connection = ::accept(m_fd, nullptr, nullptr);
-                if (connection < 0)
-                    continue;
-                char buffer[64];
-                if (::read(connection, buffer, sizeof buffer) > 0)
-                    ++m_requests;
-                (void)::write(connection, "ok\n", 3);
-                ::close(connection);
-            }
-        });
+    PrivateBus(const QString& folder, const QProcessEnvironment& environment) {
+        QDir().mkpath(folder + QStringLiteral("/services"));
+        m_services = folder + QStringLiteral("/services");
+        QFile config(folder + QStringLiteral("/bus.conf"));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write(QStringLiteral(
+                         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                         "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                         "busconfig.dtd\">\n"
+                         "<busconfig><type>session</type><keep_umask/>"
+                         "<listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                         "<servicedir>%1</servicedir>"
+                         "<policy context=\"default\">"
+                         "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                         .arg(m_services)
+                         .toUtf8());
+        config.close();
+        m_daemon.setProcessEnvironment(environment);
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=") + config.fileName(),
+                        QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                        QStringLiteral("--print-address=1")});
+        QByteArray line;
+        if (waitForLine(m_daemon, "unix:", &line))
+            m_address = QString::fromUtf8(line);
     }
-    ~ImpostorSocket() {
-        m_stop = true;
-        m_thread.join();
-        ::close(m_fd);
+    ~PrivateBus() { stop(m_daemon); }
+    const QString& address() const { return m_address; }
+    // What the programs it started print.
+    QProcess& output() { return m_daemon; }
+    bool offer(const QString& name, const QString& command) const {
+        QFile file(m_services + QLatin1Char('/') + name + QStringLiteral(".service"));
+        return file.open(QIODevice::WriteOnly) &&
+               file.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
+                              .arg(name, command)
+                              .toUtf8()) > 0;
     }
-    bool bound() const { return m_bound; }
-    int requests() const { return m_requests; }
 
 private:
-    int m_fd = -1;
-    bool m_bound = false;
-    std::atomic<bool> m_stop = false;
-    std::atomic<int> m_requests = 0;
-    std::thread m_thread;
+    QProcess m_daemon;
+    QString m_services;
+    QString m_address;
 };
 
-// A second start with the sandbox's usual settings leaves at once, and `first` reopens.
-void expectHandOver(const Sandbox& sandbox, QProcess& first) {
-    QProcess second;
-    sandbox.start(second);
-    QVERIFY(finished(second));
-    QCOMPARE(second.exitCode(), 0);
+// A private home, data and state folders, and up to two session buses, for real processes of
+// the built binary.
+struct Sandbox {
+    Sandbox() {
+        for (const char* folder :
+             {"home", "run", "run2", "config", "data", "state", "kelmo", "other", "buses"}) {
+            QDir(root.path()).mkpath(QString::fromLatin1(folder));
+            QFile::setPermissions(path(folder),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+    QString path(const char* folder) const {
+        return QDir(root.path()).filePath(QString::fromLatin1(folder));
+    }
+    QString inSandbox(const QString& name) const {
+        return name == QLatin1String("-") ? name : QDir(root.path()).filePath(name);
+    }
+    // `runtime` is the value of XDG_RUNTIME_DIR, or "-" to leave it unset; `bus` the session
+    // bus, or empty for none.
+    QProcessEnvironment environment(const QString& runtime, const QString& dataFolder,
+                                    const QString& bus) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path("home"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (runtime != QLatin1String("-"))
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
+        env.insert(QStringLiteral("KELMO_DATA_DIR"), dataFolder);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KELMO_TRACE_WINDOWS"), QStringLiteral("1"));
+        // Neither the user's bus nor one started for an X display.
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        if (!bus.isEmpty())
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        return env;
+    }
+    QProcessEnvironment environment() const {
+        return environment(path("run"), path("kelmo"), bus ? bus->address() : QString());
+    }
+    void start(QProcess& process, const QProcessEnvironment& env,
+               const QStringList& arguments = {}) const {
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(KELMO_BINARY), arguments);
+    }
+    void start(QProcess& process, const QStringList& arguments = {}) const {
+        start(process, environment(), arguments);
+    }
+    bool startBus() {
+        bus = std::make_unique<PrivateBus>(path("buses") + QStringLiteral("/one"), environment());
+        return !bus->address().isEmpty();
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<PrivateBus> bus;
+};
+
+bool launched(QProcess& process) {
     QByteArray line;
-    QVERIFY(waitForLine(first, "reopened", &line));
+    return waitForLine(process, "launched", &line) &&
+           line == QByteArray("launched main-windows=1 visible=1");
 }
 
-QString socketIn(const QString& runtime) {
-    return QDir(runtime).filePath(SingleInstance::name() + QStringLiteral(".socket"));
-}
-
-// A start without XDG_RUNTIME_DIR uses the login session's runtime folder where there is one,
-// and meets this user's everyday instance there: such cases only run where there is none.
-bool skippedForTheSessionFolder(const QStringList& runtimes) {
-    return runtimes.contains(QStringLiteral("-")) &&
-           QFileInfo::exists(QStringLiteral("/run/user/%1").arg(::getuid()));
+// Runs `command` as another account (root only), with standard input kept open.
+bool startAsStranger(QProcess& process, const QStringList& command) {
+    process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=") + strangerId,
+                                                         QStringLiteral("--regid=") + strangerId,
+                                                         QStringLiteral("--clear-groups")} +
+                                                 command);
+    return process.waitForStarted(10000);
 }
 
 } // namespace
@@ -187,63 +192,52 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void secondStartHandsOverToTheRunningProcess_data() {
-        QTest::addColumn<QString>("runtime"); // inside the sandbox; "-": unset
-        QTest::addColumn<QString>("folder");  // inside the sandbox
+    void aLaterStartBringsTheRunningOneForward_data() {
+        QTest::addColumn<QString>("folder"); // inside the sandbox
         QTest::addColumn<QString>("secondRuntime");
         QTest::addColumn<QString>("secondFolder");
         QTest::addColumn<bool>("namesTheRunningFolder");
-        QTest::newRow("runtime folder from the environment") << "run"
-                                                             << "kelmo"
-                                                             << "run"
-                                                             << "kelmo" << false;
-        // As after su, ssh, cron or sudo -u.
-        QTest::newRow("no XDG_RUNTIME_DIR") << "-"
-                                            << "kelmo"
-                                            << "-"
-                                            << "kelmo" << false;
-        QTest::newRow("the same folder through a link") << "run"
-                                                        << "kelmo"
+        QTest::newRow("the same start") << "kelmo"
+                                        << "run"
+                                        << "kelmo" << false;
+        QTest::newRow("the same folder through a link") << "kelmo"
                                                         << "run"
                                                         << "link" << false;
-        QTest::newRow("a data folder not made yet") << "run"
-                                                    << "kelmo/new"
+        QTest::newRow("a data folder not made yet") << "kelmo/new"
                                                     << "run"
                                                     << "kelmo/new" << false;
         // The user's instances would share one record of reminders.
-        QTest::newRow("another data folder") << "run"
-                                             << "kelmo"
+        QTest::newRow("another data folder") << "kelmo"
                                              << "run"
                                              << "other" << true;
-        QTest::newRow("another data folder not made yet") << "run"
-                                                          << "kelmo"
+        QTest::newRow("another data folder not made yet") << "kelmo"
                                                           << "run"
                                                           << "other/new" << true;
-        QTest::newRow("another data folder and runtime folder, the first without one")
-            << "-"
-            << "kelmo"
-            << "run"
-            << "other" << true;
+        // As after su, ssh, cron or sudo -u: the bus is what finds the running one.
+        QTest::newRow("another runtime folder") << "kelmo"
+                                                << "run2"
+                                                << "kelmo" << false;
+        QTest::newRow("no runtime folder, another data folder") << "kelmo"
+                                                                << "-"
+                                                                << "other" << true;
     }
-    void secondStartHandsOverToTheRunningProcess() {
-        QFETCH(QString, runtime);
+    void aLaterStartBringsTheRunningOneForward() {
         QFETCH(QString, folder);
         QFETCH(QString, secondRuntime);
         QFETCH(QString, secondFolder);
         QFETCH(bool, namesTheRunningFolder);
-        if (skippedForTheSessionFolder({runtime, secondRuntime}))
-            QSKIP("this user has a login session's runtime folder");
         Sandbox sandbox;
+        QVERIFY(sandbox.startBus());
         QVERIFY(QFile::link(sandbox.path("kelmo"), sandbox.path("link")));
-        const auto inSandbox = [&sandbox](const QString& name) {
-            return name == QLatin1String("-") ? name : QDir(sandbox.root.path()).filePath(name);
-        };
         QProcess first;
-        sandbox.start(first, inSandbox(runtime), inSandbox(folder));
+        sandbox.start(first, sandbox.environment(sandbox.path("run"), sandbox.inSandbox(folder),
+                                                 sandbox.bus->address()));
         QVERIFY2(launched(first), first.readAllStandardError().constData());
 
         QProcess second;
-        sandbox.start(second, inSandbox(secondRuntime), inSandbox(secondFolder));
+        sandbox.start(second,
+                      sandbox.environment(sandbox.inSandbox(secondRuntime),
+                                          sandbox.inSandbox(secondFolder), sandbox.bus->address()));
         QVERIFY(finished(second));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         const QString said = QString::fromUtf8(second.readAllStandardError());
@@ -254,7 +248,7 @@ private Q_SLOTS:
         QVERIFY2(said.contains(QStringLiteral("栖页已在运行")) == namesTheRunningFolder,
                  qPrintable(said));
         if (namesTheRunningFolder)
-            QVERIFY2(said.contains(inSandbox(folder)), qPrintable(said));
+            QVERIFY2(said.contains(sandbox.inSandbox(folder)), qPrintable(said));
 
         // The running one took the request and still has its one visible window.
         QByteArray line;
@@ -267,224 +261,215 @@ private Q_SLOTS:
         stop(first);
     }
 
-    void aStartThatCannotReachTheOwnerIsRefused_data() {
-        QTest::addColumn<QString>("secondRuntime"); // "-": unset
-        QTest::newRow("another runtime folder") << "run2";
-        QTest::newRow("no XDG_RUNTIME_DIR") << "-";
+    void aStartInTheBackgroundLeavesTheRunningOneAlone_data() {
+        QTest::addColumn<QString>("secondFolder");
+        QTest::newRow("the same start") << "kelmo";
+        QTest::newRow("another data folder") << "other";
     }
-    // Another login session of the same user, or a start without the session's variables:
-    // the running instance is out of reach, and the folder is its.
-    void aStartThatCannotReachTheOwnerIsRefused() {
-        QFETCH(QString, secondRuntime);
-        if (skippedForTheSessionFolder({secondRuntime}))
-            QSKIP("this user has a login session's runtime folder");
+    void aStartInTheBackgroundLeavesTheRunningOneAlone() {
+        QFETCH(QString, secondFolder);
         Sandbox sandbox;
-        QVERIFY(writeFile(sandbox.path("kelmo") + QStringLiteral("/data.json"),
-                          R"({"items":[],"schema":1})"));
+        QVERIFY(sandbox.startBus());
+        const QStringList background{QStringLiteral("--background")};
+        QProcess first;
+        sandbox.start(first, background);
+        QByteArray line;
+        QVERIFY2(waitForLine(first, "launched", &line), first.readAllStandardError().constData());
+        QCOMPARE(line, QByteArray("launched main-windows=0 visible=0"));
+
+        // Another start from the autostart entry: it leaves, and asks the running one nothing.
+        QProcess second;
+        sandbox.start(second,
+                      sandbox.environment(sandbox.path("run"), sandbox.inSandbox(secondFolder),
+                                          sandbox.bus->address()),
+                      background);
+        QVERIFY(finished(second));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardOutput().isEmpty());
+        QVERIFY(second.readAllStandardError().isEmpty());
+        QCOMPARE(entries(sandbox.path("other")), QStringList());
+
+        // Starting it as usual brings the window, and that is the only request it had.
+        QProcess third;
+        sandbox.start(third);
+        QVERIFY(finished(third));
+        QCOMPARE(third.exitCode(), 0);
+        // The third start's request was answered, so its line is out: all of them are, once
+        // the first has ended.
+        stop(first);
+        const QByteArray said = first.readAllStandardOutput();
+        QCOMPARE(said.count("reopened"), 1);
+        QVERIFY(said.contains("reopened main-windows=1 visible=1"));
+    }
+
+    // The launcher asks the bus for the application (DBusActivatable): the bus starts the
+    // program its service file names, which then takes the request like any later one.
+    void theLauncherStartsItThroughTheBus() {
+        Sandbox sandbox;
+        QVERIFY(sandbox.startBus());
+        PrivateBus& bus = *sandbox.bus;
+        QVERIFY(bus.offer(SingleInstance::busName(),
+                          QStringLiteral(KELMO_BINARY " --gapplication-service")));
+        QDBusConnection connection =
+            QDBusConnection::connectToBus(bus.address(), QStringLiteral("launcher"));
+        QVERIFY(connection.isConnected());
+        QDBusMessage activate = QDBusMessage::createMethodCall(
+            SingleInstance::busName(), QString::fromLatin1(ApplicationService::objectPath),
+            QString::fromLatin1(ApplicationService::applicationInterface),
+            QStringLiteral("Activate"));
+        activate << QVariantMap{{QStringLiteral("desktop-startup-id"), QStringLiteral("test")}};
+        const QDBusMessage answer = connection.call(activate, QDBus::Block, 30000);
+        QVERIFY2(answer.type() == QDBusMessage::ReplyMessage, qPrintable(answer.errorMessage()));
+        QByteArray line;
+        QVERIFY(waitForLine(bus.output(), "launched", &line));
+        QCOMPARE(line, QByteArray("launched main-windows=1 visible=1"));
+
+        // A later start finds the one the bus started.
+        QProcess second;
+        sandbox.start(second);
+        QVERIFY(finished(second));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(waitForLine(bus.output(), "reopened", &line));
+        QCOMPARE(line, QByteArray("reopened main-windows=1 visible=1"));
+
+        // It serves the whole interface, and quits when asked to.
+        QDBusMessage open = QDBusMessage::createMethodCall(
+            SingleInstance::busName(), QString::fromLatin1(ApplicationService::objectPath),
+            QString::fromLatin1(ApplicationService::applicationInterface), QStringLiteral("Open"));
+        open << QStringList{QStringLiteral("file:///nothing.ics")} << QVariantMap();
+        QCOMPARE(connection.call(open, QDBus::Block, 30000).type(), QDBusMessage::ReplyMessage);
+        QVERIFY(waitForLine(bus.output(), "reopened", &line));
+        QDBusMessage quit = QDBusMessage::createMethodCall(
+            SingleInstance::busName(), QString::fromLatin1(ApplicationService::objectPath),
+            QString::fromLatin1(ApplicationService::applicationInterface),
+            QStringLiteral("ActivateAction"));
+        quit << QStringLiteral("quit") << QVariantList() << QVariantMap();
+        QCOMPARE(connection.call(quit, QDBus::Block, 30000).type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !connection.interface()->isServiceRegistered(SingleInstance::busName()), 30000);
+        QDBusConnection::disconnectFromBus(QStringLiteral("launcher"));
+    }
+
+    void aStartThatCannotReachTheRunningOneIsRefused_data() {
+        QTest::addColumn<QString>("buses"); // none, or two: each start in a session of its own
+        QTest::addColumn<QString>("secondRuntime");
+        QTest::addColumn<QString>("secondFolder");
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<QString>("message"); // empty: leaves without a word
+        const QString dataFolder = QStringLiteral("栖页已在这个数据文件夹上打开");
+        const QString stateFolder = QStringLiteral("栖页已在运行，它的提醒记录在");
+        QTest::newRow("no bus, the same data folder") << "none"
+                                                      << "run"
+                                                      << "kelmo" << false << dataFolder;
+        // The reminder record is the user's, whatever the runtime folder.
+        QTest::newRow("no bus, another data folder and no runtime folder")
+            << "none"
+            << "-"
+            << "other" << false << stateFolder;
+        QTest::newRow("another session, the same data folder") << "two"
+                                                               << "run2"
+                                                               << "kelmo" << false << dataFolder;
+        QTest::newRow("another session, another data folder") << "two"
+                                                              << "run2"
+                                                              << "other" << false << stateFolder;
+        QTest::newRow("no bus, in the background") << "none"
+                                                   << "-"
+                                                   << "other" << true << "";
+    }
+    void aStartThatCannotReachTheRunningOneIsRefused() {
+        QFETCH(QString, buses);
+        QFETCH(QString, secondRuntime);
+        QFETCH(QString, secondFolder);
+        QFETCH(bool, background);
+        QFETCH(QString, message);
+        Sandbox sandbox;
+        std::unique_ptr<PrivateBus> secondBus;
+        if (buses == QLatin1String("two")) {
+            QVERIFY(sandbox.startBus());
+            secondBus = std::make_unique<PrivateBus>(sandbox.path("buses") + QStringLiteral("/two"),
+                                                     sandbox.environment());
+            QVERIFY(!secondBus->address().isEmpty());
+        }
         QProcess first;
         sandbox.start(first);
         QVERIFY2(launched(first), first.readAllStandardError().constData());
 
         QProcess second;
         sandbox.start(second,
-                      secondRuntime == QLatin1String("-") ? secondRuntime : sandbox.path("run2"),
-                      sandbox.path("kelmo"));
+                      sandbox.environment(sandbox.inSandbox(secondRuntime),
+                                          sandbox.inSandbox(secondFolder),
+                                          secondBus ? secondBus->address() : QString()),
+                      background ? QStringList{QStringLiteral("--background")} : QStringList());
         QVERIFY(finished(second));
-        QCOMPARE(second.exitCode(), 1);
         QVERIFY(!second.readAllStandardOutput().contains("launched"));
         const QString said = QString::fromUtf8(second.readAllStandardError());
-        QVERIFY2(said.contains(QStringLiteral("栖页已在这个数据文件夹上打开")), qPrintable(said));
-        QVERIFY2(said.contains(sandbox.path("kelmo")), qPrintable(said));
-        QCOMPARE(first.state(), QProcess::Running);
-        QCOMPARE(entries(sandbox.path("kelmo")), QStringList{"data.json"});
-        stop(first);
-    }
-
-    void runtimeFoldersThatAreNotTheUsersAreNotUsed_data() {
-        QTest::addColumn<QString>("shape");
-        QTest::newRow("another user's folder with a socket that answers") << "stranger";
-        QTest::newRow("a folder others may write") << "shared";
-        QTest::newRow("a file") << "file";
-        QTest::newRow("nothing there") << "missing";
-    }
-    // What another user can plant never stops a start nor swallows its request.
-    void runtimeFoldersThatAreNotTheUsersAreNotUsed() {
-        QFETCH(QString, shape);
-        Sandbox sandbox;
-        const QString runtime = sandbox.path("run");
-        std::unique_ptr<ImpostorSocket> impostor;
-        int heldLock = -1;
-        if (shape == QLatin1String("stranger")) {
-            if (::getuid() != 0)
-                QSKIP("making files of another user needs root");
-            impostor = std::make_unique<ImpostorSocket>(socketIn(runtime));
-            QVERIFY(impostor->bound());
-            const QString lock =
-                QDir(runtime).filePath(SingleInstance::name() + QStringLiteral(".lock"));
-            heldLock = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT, 0644);
-            QVERIFY(heldLock >= 0 && ::flock(heldLock, LOCK_EX) == 0);
-            for (const QString& path : {runtime, socketIn(runtime), lock})
-                QCOMPARE(::chown(QFile::encodeName(path).constData(), strangerUid, strangerUid), 0);
-            QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
-        } else if (shape == QLatin1String("shared")) {
-            QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0777), 0);
-        } else if (shape == QLatin1String("file")) {
-            QVERIFY(QDir(runtime).removeRecursively() && writeFile(runtime, "x"));
+        if (message.isEmpty()) {
+            QCOMPARE(second.exitCode(), 0);
+            QCOMPARE(said, QString());
         } else {
-            QVERIFY(QDir(runtime).removeRecursively());
+            QCOMPARE(second.exitCode(), 1);
+            QVERIFY2(said.contains(message), qPrintable(said));
         }
-        const QStringList before = entries(runtime);
-
-        QProcess first;
-        sandbox.start(first);
-        QVERIFY2(launched(first), first.readAllStandardError().constData());
-        expectHandOver(sandbox, first);
-        if (QTest::currentTestFailed())
-            return stop(first);
-        if (impostor)
-            QCOMPARE(impostor->requests(), 0);
-        QCOMPARE(entries(runtime), before);
-        stop(first);
-        if (heldLock >= 0)
-            ::close(heldLock);
-    }
-
-    // A lock file and a socket left by an instance that was killed: the next start is the
-    // instance, and a start after it reaches it.
-    void leftoversOfAKilledInstanceDoNotBlock() {
-        Sandbox sandbox;
-        const QString name = SingleInstance::name();
-        QVERIFY(writeFile(QDir(sandbox.path("run")).filePath(name + QStringLiteral(".lock")), ""));
-        {
-            // A socket nobody listens on any more.
-            ImpostorSocket dead(socketIn(sandbox.path("run")));
-            QVERIFY(dead.bound());
-        }
-        QProcess first;
-        sandbox.start(first);
-        QVERIFY2(launched(first), first.readAllStandardError().constData());
-        expectHandOver(sandbox, first);
-        stop(first);
-    }
-
-    void aStartInTheBackgroundShowsNothingUntilReopened_data() {
-        QTest::addColumn<QString>("runtime"); // inside the sandbox; "-": unset
-        QTest::addColumn<QString>("secondRuntime");
-        QTest::addColumn<QString>("secondFolder");
-        QTest::newRow("the same start") << "run"
-                                        << "run"
-                                        << "kelmo";
-        QTest::newRow("another data folder") << "run"
-                                             << "run"
-                                             << "other";
-        // The first lives in the cache folder, where the second finds it without asking.
-        QTest::newRow("another data folder and runtime folder") << "-"
-                                                                << "run"
-                                                                << "other";
-    }
-    void aStartInTheBackgroundShowsNothingUntilReopened() {
-        QFETCH(QString, runtime);
-        QFETCH(QString, secondRuntime);
-        QFETCH(QString, secondFolder);
-        if (skippedForTheSessionFolder({runtime, secondRuntime}))
-            QSKIP("this user has a login session's runtime folder");
-        Sandbox sandbox;
-        const auto inSandbox = [&sandbox](const QString& name) {
-            return name == QLatin1String("-") ? name : QDir(sandbox.root.path()).filePath(name);
-        };
-        const QStringList background{QStringLiteral("--background")};
-        QProcess first;
-        sandbox.start(first, inSandbox(runtime), sandbox.path("kelmo"), background);
-        QByteArray line;
-        QVERIFY2(waitForLine(first, "launched", &line), first.readAllStandardError().constData());
-        QCOMPARE(line, QByteArray("launched main-windows=0 visible=0"));
-
-        // Another start from the autostart entry: it leaves, and the running one hears nothing.
-        QProcess second;
-        sandbox.start(second, inSandbox(secondRuntime), inSandbox(secondFolder), background);
-        if (second.state() != QProcess::NotRunning)
-            QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-        QVERIFY(second.readAllStandardOutput().isEmpty());
-        QVERIFY(second.readAllStandardError().isEmpty());
-        QVERIFY(!waitForLine(first, "reopened", &line, 1000));
+        QCOMPARE(first.state(), QProcess::Running);
         QCOMPARE(entries(sandbox.path("other")), QStringList());
-
-        // Starting it as usual brings the window.
-        QProcess third;
-        sandbox.start(third, inSandbox(runtime), sandbox.path("kelmo"));
-        QVERIFY(waitForLine(first, "reopened", &line));
-        QCOMPARE(line, QByteArray("reopened main-windows=1 visible=1"));
-        if (third.state() != QProcess::NotRunning)
-            QVERIFY(third.waitForFinished(10000));
-        QCOMPARE(third.exitCode(), 0);
         stop(first);
     }
 
-    void aRealSecondStartReachesAnInstanceInProcess() {
+    // Another account that may read the data folder (the usual 0755 of a synced folder) holds
+    // a lock on the folder and tries the lock file: 栖页 starts all the same.
+    void anotherAccountCannotKeepItFromStarting() {
+        if (::geteuid() != 0)
+            QSKIP("acting as another account needs root");
         Sandbox sandbox;
-        SingleInstance primary(sandbox.path("kelmo"), {sandbox.path("run")});
-        QCOMPARE(primary.claim(), SingleInstance::Role::primary);
-        QVERIFY(primary.listen());
-        QSignalSpy reopened(&primary, &SingleInstance::reopenRequested);
+        for (const QString& folder : {sandbox.root.path(), sandbox.path("kelmo")})
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        QProcess holder;
+        QVERIFY(
+            startAsStranger(holder, {QStringLiteral("flock"), QStringLiteral("--nonblock"),
+                                     sandbox.path("kelmo"), QStringLiteral("sh"),
+                                     QStringLiteral("-c"), QStringLiteral("echo held; exec cat")}));
+        QByteArray line;
+        QVERIFY2(waitForLine(holder, "held", &line), holder.readAllStandardError().constData());
 
-        QProcess second;
-        sandbox.start(second);
-        QTRY_COMPARE_WITH_TIMEOUT(reopened.size(), 1, 10000);
-        QVERIFY(finished(second));
-        QCOMPARE(second.exitCode(), 0);
+        QProcess first;
+        sandbox.start(first);
+        QVERIFY2(launched(first), first.readAllStandardError().constData());
+        const QString lockFile = sandbox.path("kelmo") + QLatin1Char('/') +
+                                 QString::fromLatin1(DataFolderLock::fileName);
+        QCOMPARE(testing::modeOf(lockFile), mode_t(0600));
+        QProcess taker;
+        QVERIFY(startAsStranger(taker, {QStringLiteral("flock"), QStringLiteral("--nonblock"),
+                                        lockFile, QStringLiteral("true")}));
+        QVERIFY(finished(taker));
+        QVERIFY(taker.exitCode() != 0);
+        QVERIFY2(taker.readAllStandardError().contains("Permission denied"), "");
+        stop(first);
+        holder.closeWriteChannel();
+        QVERIFY(finished(holder));
     }
 
-    void onlyTheReopenLineIsAnswered_data() {
-        QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<bool>("answered");
-        QTest::newRow("reopen") << QByteArray("reopen\n") << true;
-        QTest::newRow("another line") << QByteArray("quit\n") << false;
-        QTest::newRow("reopen without its line end") << QByteArray("reopen") << false;
-        QTest::newRow("a long line") << QByteArray(200, 'x') + '\n' << false;
-    }
-    void onlyTheReopenLineIsAnswered() {
-        QFETCH(QByteArray, request);
-        QFETCH(bool, answered);
+    void aRealLaterStartReachesAnInstanceInProcess() {
         Sandbox sandbox;
-        SingleInstance primary(sandbox.root.filePath(QStringLiteral("日程 %41\n二")),
-                               {sandbox.path("run")});
-        QCOMPARE(primary.claim(), SingleInstance::Role::primary);
-        QVERIFY(primary.listen());
-        // Only the user may reach the socket.
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(primary.socketPath()).constData(), &info), 0);
-        QCOMPARE(info.st_mode & 0777, 0600u);
-        QSignalSpy reopened(&primary, &SingleInstance::reopenRequested);
+        QVERIFY(sandbox.startBus());
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(sandbox.bus->address(), QStringLiteral("instance"));
+        {
+            SingleInstance primary(sandbox.path("kelmo"), sandbox.path("state"), bus);
+            QCOMPARE(primary.claim(), SingleInstance::Role::primary);
+            QSignalSpy activated(&primary.service(), &ApplicationService::activated);
 
-        // The client blocks, so it runs beside the event loop that serves it.
-        QByteArray detail;
-        std::future<RequestOutcome> reply = std::async(std::launch::async, [&] {
-            return sendLocalRequest(primary.socketPath(), request, "ok", 1500, &detail);
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(
-            reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
-        QCOMPARE(reply.get(), answered ? RequestOutcome::answered : RequestOutcome::noAnswer);
-        QCOMPARE(reopened.size(), answered ? 1 : 0);
-        // The answer names the folder in one line, whatever its name holds.
-        if (answered)
-            QCOMPARE(QFile::decodeName(QByteArray::fromPercentEncoding(detail)),
-                     primary.dataFolder());
-    }
-
-    // A socket that is not the user's own gets no request, whatever it would answer.
-    void anotherUsersSocketIsNotSpokenTo() {
-        if (::getuid() != 0)
-            QSKIP("making files of another user needs root");
-        Sandbox sandbox;
-        const QString path = sandbox.path("run") + QStringLiteral("/planted.socket");
-        ImpostorSocket impostor(path);
-        QVERIFY(impostor.bound());
-        QCOMPARE(sendLocalRequest(path, "reopen\n", "ok", 1500), RequestOutcome::answered);
-        QCOMPARE(::chown(QFile::encodeName(path).constData(), strangerUid, strangerUid), 0);
-        QCOMPARE(sendLocalRequest(path, "reopen\n", "ok", 1500), RequestOutcome::stranger);
-        QCOMPARE(impostor.requests(), 1);
+            QProcess second;
+            sandbox.start(second, sandbox.environment(sandbox.path("run"), sandbox.path("other"),
+                                                      sandbox.bus->address()));
+            QTRY_COMPARE_WITH_TIMEOUT(activated.size(), 1, 30000);
+            QVERIFY(finished(second));
+            QCOMPARE(second.exitCode(), 0);
+            // The folder is named as the running one was given it.
+            QVERIFY(
+                QString::fromUtf8(second.readAllStandardError()).contains(sandbox.path("kelmo")));
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("instance"));
     }
 };
 

@@ -1,6 +1,7 @@
 import os
 import pathlib
 import select
+import signal
 import subprocess
 import sys
 
@@ -24,6 +25,36 @@ def _register_pid(pid):
     if pidfile:
         with open(pidfile, "a") as f:
             f.write(f"{pid}\n")
+
+
+@pytest.fixture(scope="session", autouse=True)
+def no_instance_of_the_harness():
+    """Each test starts 栖页 on folders of its own, on the one session bus where only one
+    instance owns the application's name: one the harness started itself (when it was not run
+    with HARNESS_NO_AUTOLAUNCH=1) would take every later start's request. It is stopped as the
+    harness stops it, by its process group."""
+    pid = os.environ.get("HARNESS_APP_PID")
+    if pid:
+        try:
+            os.killpg(int(pid), signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        else:
+            h.wait_for(lambda: not _alive(int(pid)), what="the harness's own instance to end")
+    yield
+
+
+def _alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    # A child of the harness that ended stays a zombie until the harness reaps it.
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(") ", 1)[1][0] != "Z"
+    except FileNotFoundError:
+        return False
 
 
 @pytest.fixture(scope="module")

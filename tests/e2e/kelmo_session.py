@@ -84,6 +84,5 @@ def private_environment(folders):
         "KELMO_DATA_DIR": str(folders["data"]),
         "XDG_STATE_HOME": str(folders["state"]),
         "XDG_CONFIG_HOME": str(folders["config"]),
-        # A runtime folder of its own: the instance lock lives there.
         "XDG_RUNTIME_DIR": str(folders["runtime"]),
     }

@@ -11,7 +11,9 @@ Run under the end-to-end driver:
 import contextlib
 import json
 import os
+import pathlib
 import select
+import signal
 import subprocess
 
 import pytest
@@ -173,6 +175,76 @@ def test_second_start_gives_the_minimised_sheet_the_keys(tmp_path):
             h.key("Escape")
             h.wait_gone(sheet)
         assert not kelmo.data_file.exists()
+
+
+def _session_bus_call(method, arguments):
+    """A call on the running 栖页 through the session bus, as the launcher makes it."""
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    return bus.call_sync("org.kelmo.Kelmo", "/org/kelmo/Kelmo", "org.freedesktop.Application",
+                         method, arguments, None, Gio.DBusCallFlags.NONE, 30000, None)
+
+
+def _bus_owner_pid():
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "GetConnectionUnixProcessID", GLib.Variant("(s)", ("org.kelmo.Kelmo",)),
+                          None, Gio.DBusCallFlags.NONE, 30000, None)
+    return reply.unpack()[0]
+
+
+def _gone(pid):
+    try:
+        stat = pathlib.Path(f"/proc/{pid}/stat").read_text()
+    except FileNotFoundError:
+        return True
+    return stat.rsplit(") ", 1)[1].startswith("Z")
+
+
+def test_the_launcher_starts_it_through_the_session_bus(tmp_path):
+    """DBusActivatable: the launcher asks the bus, which starts the program its service file
+    names; the window comes, and a later start finds that instance."""
+    from gi.repository import GLib
+    folders = {name: tmp_path / name for name in ("data", "state", "config")}
+    for path in folders.values():
+        path.mkdir()
+    # The bus starts programs with its own environment: the folders of this test and what the
+    # driver needs go on the command line.
+    command = ["/usr/bin/env", f"KELMO_DATA_DIR={folders['data']}",
+               f"XDG_STATE_HOME={folders['state']}", f"XDG_CONFIG_HOME={folders['config']}",
+               f"DISPLAY={os.environ['DISPLAY']}", "QT_QPA_PLATFORM=xcb", "QT_ACCESSIBILITY=1",
+               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", os.environ["HARNESS_APP_BIN"],
+               "--gapplication-service"]
+    service = pathlib.Path(os.environ["HARNESS_DIR"]) / "dbus-services" / "org.kelmo.Kelmo.service"
+    service.write_text("[D-BUS Service]\nName=org.kelmo.Kelmo\nExec=" + " ".join(command) + "\n",
+                       encoding="utf-8")
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                    "/org/freedesktop/DBus", "org.freedesktop.DBus.ReloadConfig"],
+                   check=True, capture_output=True, timeout=30)
+    pid = None
+    try:
+        _session_bus_call("Activate", GLib.Variant("(a{sv})", ({},)))
+        pid = _bus_owner_pid()
+        acc = h.find_app(pid=pid, timeout=30)
+        main = h.window(acc, "栖页", role="frame")
+        h.wait_for(lambda: h.is_showing(main), what="the main window")
+
+        # A later start of the same user's session finds the instance the bus started.
+        env = dict(os.environ, KELMO_DATA_DIR=str(folders["data"]),
+                   XDG_STATE_HOME=str(folders["state"]), XDG_CONFIG_HOME=str(folders["config"]))
+        second = subprocess.run([os.environ["HARNESS_APP_BIN"]], env=env, capture_output=True,
+                                text=True, timeout=30)
+        assert second.returncode == 0 and second.stderr == "", second.stderr
+        assert _bus_owner_pid() == pid
+
+        _session_bus_call("ActivateAction", GLib.Variant("(sava{sv})", ("quit", [], {})))
+        h.wait_for(lambda: _gone(pid), what="栖页 to quit")
+        pid = None
+    finally:
+        service.unlink()
+        if pid is not None:
+            os.kill(pid, signal.SIGTERM)
 
 
 # ---------------------------------------------------------------- leaving

@@ -64,6 +64,7 @@ def main() -> int:
         for path in ("./usr/bin/kelmo",
                      f"./usr/share/applications/{args.app_id}.desktop",
                      f"./usr/share/metainfo/{args.app_id}.metainfo.xml",
+                     f"./usr/share/dbus-1/services/{args.app_id}.service",
                      f"./usr/share/icons/hicolor/scalable/apps/{args.app_id}.svg"):
             if path not in paths:
                 failures.append(f"the package does not contain {path}")
@@ -71,6 +72,15 @@ def main() -> int:
         outside = [p for p in outside if p not in ("./", "./usr/")]
         if outside:
             failures.append(f"files outside /usr: {outside}")
+
+        # The session bus runs what the service file names: the program the package installs.
+        unpacked = Path(temp) / "unpacked"
+        subprocess.run(["dpkg-deb", "-x", str(deb), str(unpacked)], check=True)
+        service = unpacked / f"usr/share/dbus-1/services/{args.app_id}.service"
+        if service.is_file():
+            lines = service.read_text(encoding="utf-8").splitlines()
+            if "Exec=/usr/bin/kelmo --gapplication-service" not in lines:
+                failures.append(f"{service.name} does not start /usr/bin/kelmo: {lines}")
 
     for failure in failures:
         print("FAIL:", failure)

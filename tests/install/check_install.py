@@ -64,6 +64,7 @@ def check_desktop_entry(prefix: Path, app_id: str, wm_class: str) -> None:
         "Terminal": "false",
         "StartupWMClass": wm_class,
         "X-GNOME-SingleWindow": "true",
+        "DBusActivatable": "true",
     }
     for key, value in expected.items():
         check(keys.get(key) == value, f"{entry.name}: {key}={keys.get(key)!r}, expected {value!r}")
@@ -77,6 +78,27 @@ def check_desktop_entry(prefix: Path, app_id: str, wm_class: str) -> None:
     check((prefix / "bin" / command).is_file(),
           f"{entry.name}: Exec names {command!r}, which is not installed in bin/")
     check(keys.get("TryExec") == command, f"{entry.name}: TryExec differs from Exec")
+
+
+def check_bus_service(prefix: Path, app_id: str) -> None:
+    """The launcher starts a DBusActivatable entry through the session bus, which looks for
+    the service of the entry's name beside it and runs its Exec (an absolute path)."""
+    service = prefix / "share/dbus-1/services" / f"{app_id}.service"
+    if not check(service.is_file(), f"missing {service.relative_to(prefix)}"):
+        return
+    parser = configparser.RawConfigParser(interpolation=None, strict=True)
+    parser.optionxform = str
+    parser.read(service, encoding="utf-8")
+    if not check(parser.sections() == ["D-BUS Service"],
+                 f"{service.name}: sections {parser.sections()}, expected [D-BUS Service]"):
+        return
+    keys = parser["D-BUS Service"]
+    check(keys.get("Name") == app_id, f"{service.name}: Name={keys.get('Name')!r}")
+    command = (keys.get("Exec") or "").split()
+    check(command[1:] == ["--gapplication-service"],
+          f"{service.name}: Exec={keys.get('Exec')!r} does not start the service")
+    check(bool(command) and command[0] == str(prefix / "bin/kelmo"),
+          f"{service.name}: Exec names {command[:1]}, not the installed {prefix / 'bin/kelmo'}")
 
 
 def check_icons(prefix: Path, app_id: str) -> None:
@@ -156,6 +178,7 @@ def main() -> int:
             check(binary.stat().st_mode & 0o111 != 0, "bin/kelmo is not executable")
             check(binary.read_bytes()[:4] == b"\x7fELF", "bin/kelmo is not an ELF executable")
         check_desktop_entry(prefix, args.app_id, args.wm_class)
+        check_bus_service(prefix, args.app_id)
         check_icons(prefix, args.app_id)
         check_metainfo(prefix, args.app_id, args.version)
 

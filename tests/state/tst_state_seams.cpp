@@ -67,8 +67,7 @@ private Q_SLOTS:
         MapEnvironment environment;
         if (home != QLatin1String("-"))
             environment.variables.insert(QStringLiteral("HOME"), home);
-        for (const char* variable :
-             {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
             if (variableValue != QLatin1String("-"))
                 environment.variables.insert(QString::fromLatin1(variable), variableValue);
         }
@@ -82,7 +81,6 @@ private Q_SLOTS:
         QCOMPARE(defaultDataDirectory(environment), expected(".local/share"));
         QCOMPARE(defaultStateDirectory(environment), expected(".local/state"));
         QCOMPARE(defaultConfigDirectory(environment), expected(".config"));
-        QCOMPARE(defaultCacheDirectory(environment), expected(".cache"));
     }
 
     void settingsStoreKeepsTextsAcrossInstances() {
