@@ -1,5 +1,6 @@
 #include "model/lunar/LunarTexts.h"
 
+#include <QDate>
 #include <array>
 
 namespace kelmo::LunarTexts {
@@ -21,23 +22,29 @@ struct DatedFestival {
     int day;
     const char16_t* name;
 };
-constexpr std::array<DatedFestival, 8> lunarFestivals{{{1, 1, u"春节"},
-                                                       {1, 15, u"元宵节"},
-                                                       {5, 5, u"端午节"},
-                                                       {7, 7, u"七夕"},
-                                                       {7, 15, u"中元节"},
-                                                       {8, 15, u"中秋节"},
-                                                       {9, 9, u"重阳节"},
-                                                       {12, 8, u"腊八节"}}};
-constexpr std::array<DatedFestival, 9> gregorianFestivals{{{1, 1, u"元旦"},
-                                                           {3, 8, u"妇女节"},
-                                                           {5, 1, u"劳动节"},
-                                                           {5, 4, u"青年节"},
-                                                           {6, 1, u"儿童节"},
-                                                           {7, 1, u"建党节"},
-                                                           {8, 1, u"建军节"},
-                                                           {9, 10, u"教师节"},
-                                                           {10, 1, u"国庆节"}}};
+constexpr std::array<DatedFestival, 12> lunarFestivals{{{1, 1, u"春节"},
+                                                        {1, 15, u"元宵节"},
+                                                        {2, 2, u"龙抬头"},
+                                                        {3, 3, u"上巳"},
+                                                        {5, 5, u"端午节"},
+                                                        {7, 7, u"七夕"},
+                                                        {7, 15, u"中元节"},
+                                                        {8, 15, u"中秋节"},
+                                                        {9, 9, u"重阳节"},
+                                                        {10, 1, u"寒衣"},
+                                                        {10, 15, u"下元"},
+                                                        {12, 8, u"腊八节"}}};
+constexpr std::array<DatedFestival, 11> gregorianFestivals{{{1, 1, u"元旦"},
+                                                            {2, 14, u"情人节"},
+                                                            {3, 8, u"妇女节"},
+                                                            {5, 1, u"劳动节"},
+                                                            {5, 4, u"青年节"},
+                                                            {6, 1, u"儿童节"},
+                                                            {7, 1, u"建党节"},
+                                                            {8, 1, u"建军节"},
+                                                            {9, 10, u"教师节"},
+                                                            {10, 1, u"国庆节"},
+                                                            {12, 25, u"圣诞节"}}};
 
 // The last day of a lunar year's last month: 腊月, or 闰腊月 when the year has one.
 bool isNewYearsEve(const LunarDate& date) {
@@ -46,30 +53,43 @@ bool isNewYearsEve(const LunarDate& date) {
     return date.day == ChineseCalendar::monthLength(date.year, date.month, date.leap);
 }
 
-QString festival(const Day& day, const LunarDate& date) {
+// The n-th Sunday of a Gregorian month.
+bool isNthSunday(const QDate& date, int month, int n) {
+    return date.month() == month && date.dayOfWeek() == 7 && (date.day() - 1) / 7 == n - 1;
+}
+
+QStringList labels(const Day& day, const LunarDate& date, SmallNewYear smallNewYear) {
+    QStringList labels;
+    const std::optional<QDate> gregorian = day.gregorianDate();
     if (!date.leap) {
         for (const DatedFestival& festival : lunarFestivals) {
             if (festival.month == date.month && festival.day == date.day)
-                return QString::fromUtf16(festival.name);
+                labels.append(QString::fromUtf16(festival.name));
         }
+        // 寒食 falls on the day before 清明, wherever that is in the lunar month.
+        if (gregorian) {
+            const QDate next = gregorian->addDays(1);
+            if (ChineseCalendar::solarTerm(Day(next.year(), next.month(), next.day())) ==
+                SolarTerm::clearAndBright)
+                labels.append(QStringLiteral("寒食"));
+        }
+        const int smallNewYearDay = smallNewYear == SmallNewYear::south ? 24 : 23;
+        if (date.month == 12 && date.day == smallNewYearDay)
+            labels.append(QStringLiteral("小年"));
     }
     if (isNewYearsEve(date))
-        return QStringLiteral("除夕");
+        labels.append(QStringLiteral("除夕"));
     for (const DatedFestival& festival : gregorianFestivals) {
         if (festival.month == day.month && festival.day == day.day)
-            return QString::fromUtf16(festival.name);
+            labels.append(QString::fromUtf16(festival.name));
+        if (festival.month == 5 && festival.day == 4 && gregorian && isNthSunday(*gregorian, 5, 2))
+            labels.append(QStringLiteral("母亲节"));
+        if (festival.month == 6 && festival.day == 1 && gregorian && isNthSunday(*gregorian, 6, 3))
+            labels.append(QStringLiteral("父亲节"));
     }
-    return {};
-}
-
-// The festival, else the solar term of the day; empty when it has neither.
-QString festivalOrTerm(const Day& day, const LunarDate& date) {
-    QString text = festival(day, date);
-    if (text.isEmpty()) {
-        if (const std::optional<SolarTerm> term = ChineseCalendar::solarTerm(day))
-            text = solarTermName(*term);
-    }
-    return text;
+    if (const std::optional<SolarTerm> term = ChineseCalendar::solarTerm(day))
+        labels.append(solarTermName(*term));
+    return labels;
 }
 
 } // namespace
@@ -102,29 +122,30 @@ QString solarTermName(SolarTerm term) {
     return QString::fromUtf16(termNames[size_t(term)]);
 }
 
-QString festival(const Day& day) {
+QStringList dayLabels(const Day& day, SmallNewYear smallNewYear) {
     const std::optional<LunarDate> date = ChineseCalendar::fromGregorian(day);
-    return date ? festival(day, *date) : QString();
+    return date ? labels(day, *date, smallNewYear) : QStringList();
 }
 
-CalendarLine calendarLine(const Day& day) {
+CalendarLine calendarLine(const Day& day, SmallNewYear smallNewYear) {
     const std::optional<LunarDate> date = ChineseCalendar::fromGregorian(day);
     if (!date)
         return {};
-    if (QString special = festivalOrTerm(day, *date); !special.isEmpty())
-        return {std::move(special), true};
+    QStringList all = labels(day, *date, smallNewYear);
+    if (!all.isEmpty())
+        return {all.first(), true, std::move(all)};
     if (date->day == 1)
-        return {monthName(date->month, date->leap), false};
-    return {dayName(date->day), false};
+        return {monthName(date->month, date->leap), false, {}};
+    return {dayName(date->day), false, {}};
 }
 
-QString agendaLine(const Day& day) {
+QString agendaLine(const Day& day, SmallNewYear smallNewYear) {
     const std::optional<LunarDate> date = ChineseCalendar::fromGregorian(day);
     if (!date)
         return {};
     QString line = QStringLiteral("农历") + monthName(date->month, date->leap) + dayName(date->day);
-    if (const QString special = festivalOrTerm(day, *date); !special.isEmpty())
-        line += QLatin1Char(' ') + special;
+    for (const QString& label : labels(day, *date, smallNewYear))
+        line += QLatin1Char(' ') + label;
     return line;
 }
 

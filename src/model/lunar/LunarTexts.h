@@ -4,6 +4,7 @@
 #include "model/lunar/ChineseCalendar.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kelmo::LunarTexts {
 
@@ -14,22 +15,29 @@ QString dayName(int day);
 // "小寒" … "冬至".
 QString solarTermName(SolarTerm term);
 
-// The festival of a day, or empty text: the lunar ones (春节, 元宵节, 端午节, 七夕, 中元节, 中秋节,
-// 重阳节, 腊八节, 除夕 on the last day of the year) before the Gregorian ones (元旦, 妇女节,
-// 劳动节, 青年节, 儿童节, 建党节, 建军节, 教师节, 国庆节). Days outside the lunar table have none.
-QString festival(const Day& day);
+// Which day of 腊月 is 小年: 廿三 in the north, 廿四 in the south.
+enum class SmallNewYear { north, south };
 
-// What the month grid shows under a day's number: a festival, else a solar term, else the
-// month's name on its first day, else the day's name. Empty outside the lunar table.
+// Every label of a day, in a fixed order: the lunar festivals (春节, 元宵节, 龙抬头, 上巳, 端午节,
+// 七夕, 中元节, 中秋节, 重阳节, 寒衣, 下元, 腊八节, 寒食 on the day before 清明, 小年, 除夕 on the
+// last day of the year), then the Gregorian ones (元旦, 情人节, 妇女节, 劳动节, 青年节, 母亲节 on
+// the second Sunday of May, 儿童节, 父亲节 on the third Sunday of June, 建党节, 建军节, 教师节,
+// 国庆节, 圣诞节), then the solar term. Days outside the lunar table have none.
+QStringList dayLabels(const Day& day, SmallNewYear smallNewYear = SmallNewYear::north);
+
+// What the month grid shows under a day's number: the first of its labels, else the month's
+// name on its first day, else the day's name. Empty outside the lunar table.
 struct CalendarLine {
     QString text;
     bool isFestivalOrTerm = false;
+    // Every label of the day, for what a screen reader says; `text` is the first.
+    QStringList labels;
 };
-CalendarLine calendarLine(const Day& day);
+CalendarLine calendarLine(const Day& day, SmallNewYear smallNewYear = SmallNewYear::north);
 
-// The agenda's line for a day: "农历冬月初九", followed by a space and the festival or solar
-// term when there is one ("农历冬月十四 冬至"). Empty outside the lunar table.
-QString agendaLine(const Day& day);
+// The agenda's line for a day: "农历冬月初九", followed by every label of the day, each after a
+// space ("农历八月十五 中秋节 国庆节"). Empty outside the lunar table.
+QString agendaLine(const Day& day, SmallNewYear smallNewYear = SmallNewYear::north);
 
 // How a lunar birthday or anniversary is named: the month it recurs in (a leap month's
 // ordinary namesake) and its day, "农历八月十五".
