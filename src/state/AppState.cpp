@@ -17,6 +17,10 @@ namespace {
 const QString appearanceKey = QStringLiteral("appearance");
 // "on" or "off"; anything else, or nothing, shows the lunar calendar.
 const QString lunarCalendarKey = QStringLiteral("lunarCalendar");
+// "on" or "off", as above.
+const QString holidaysKey = QStringLiteral("holidays");
+// "north" or "south"; anything else, or nothing, is "north".
+const QString smallNewYearKey = QStringLiteral("smallNewYear");
 } // namespace
 
 AppState::AppState(AppServices services, QObject* parent)
@@ -30,7 +34,13 @@ AppState::AppState(AppServices services, QObject* parent)
     m_showsLunarCalendar =
         m_services.preferences->string(lunarCalendarKey) != QStringLiteral("off");
 
+    m_showsHolidays = m_services.preferences->string(holidaysKey) != QStringLiteral("off");
+    m_smallNewYear = m_services.preferences->string(smallNewYearKey) == QStringLiteral("south")
+                         ? LunarTexts::SmallNewYear::south
+                         : LunarTexts::SmallNewYear::north;
+
     m_directory = resolveDataDirectory(*m_services.environment, m_services.defaultDataDirectory);
+    m_holidays = HolidayFile::readFolder(HolidayFile::folder(m_directory));
 
     // Quitting waits for the last changes to reach the disk.
     if (auto* application = QCoreApplication::instance())
@@ -223,6 +233,33 @@ void AppState::setShowsLunarCalendar(bool shows) {
     m_showsLunarCalendar = shows;
     m_services.preferences->setString(lunarCalendarKey,
                                       shows ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+void AppState::setShowsHolidays(bool shows) {
+    announce();
+    m_showsHolidays = shows;
+    m_services.preferences->setString(holidaysKey,
+                                      shows ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+void AppState::setSmallNewYear(LunarTexts::SmallNewYear smallNewYear) {
+    announce();
+    m_smallNewYear = smallNewYear;
+    m_services.preferences->setString(
+        smallNewYearKey, smallNewYear == LunarTexts::SmallNewYear::south ? QStringLiteral("south")
+                                                                         : QStringLiteral("north"));
+}
+
+bool AppState::keepHolidayYear(const HolidayYear& year, const QByteArray& bytes) {
+    if (const auto kept = HolidayFile::keep(HolidayFile::folder(m_directory), year.year, bytes);
+        !kept) {
+        setError(StateMessages::holidaysNotKept(year.year) + kept.error());
+        return false;
+    }
+    announce();
+    m_holidays = m_holidays.withYear(year.year, year.days);
+    notify(StateMessages::holidaysKept(year.year));
+    return true;
 }
 
 void AppState::setStartsAtLogin(bool on) {

@@ -3,6 +3,8 @@
 #include "model/Calendar.h"
 #include "model/Day.h"
 #include "model/DayItem.h"
+#include "model/holidays/HolidayArrangement.h"
+#include "model/lunar/LunarTexts.h"
 #include "state/AppSection.h"
 #include "state/AppServices.h"
 #include "state/AppearanceChoice.h"
@@ -13,6 +15,7 @@
 #include "state/store/IndexedDocument.h"
 #include "storage/DayDocument.h"
 #include "storage/LocalRepository.h"
+#include "storage/holidays/HolidayFile.h"
 
 #include <QList>
 #include <QObject>
@@ -75,6 +78,19 @@ public:
     // "lunarCalendar" beside the appearance.
     bool showsLunarCalendar() const { return m_showsLunarCalendar; }
     void setShowsLunarCalendar(bool shows);
+    // Whether the calendar marks the days off and the worked weekend days of the official
+    // holiday arrangement (休/班); stored under "holidays" beside "lunarCalendar".
+    bool showsHolidays() const { return m_showsHolidays; }
+    void setShowsHolidays(bool shows);
+    // Which day of 腊月 the calendar calls 小年; stored under "smallNewYear" ("north", "south").
+    LunarTexts::SmallNewYear smallNewYear() const { return m_smallNewYear; }
+    void setSmallNewYear(LunarTexts::SmallNewYear smallNewYear);
+    // The official holiday arrangements: the built-in years, with each year imported into the
+    // data folder in place of its built-in one. Observable.
+    const HolidayArrangement& holidays() const { return m_holidays; }
+    // Keeps a year read from an arrangement file (its `bytes`, as read) in the data folder and
+    // uses it from now on; says so as the feedback, or why not in `error`.
+    bool keepHolidayYear(const HolidayYear& year, const QByteArray& bytes);
     // Whether the application starts in the background at login (its autostart entry is on).
     bool startsAtLogin() const { return m_startsAtLogin; }
     // Writes or removes the autostart entry; a failure is reported in `error`.
@@ -218,6 +234,9 @@ private:
     bool m_notificationsEnabled = false;
     AppearanceChoice m_appearance = AppearanceChoice::followDesktop;
     bool m_showsLunarCalendar = true;
+    bool m_showsHolidays = true;
+    LunarTexts::SmallNewYear m_smallNewYear = LunarTexts::SmallNewYear::north;
+    HolidayArrangement m_holidays;
     bool m_startsAtLogin = false;
 
     QTimer* m_feedbackTask = nullptr;

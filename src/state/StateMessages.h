@@ -20,6 +20,12 @@ inline QString importFailed() {
 inline QString imported(qsizetype count) {
     return QStringLiteral("已导入 %1 项").arg(count);
 }
+inline QString holidaysKept(int year) {
+    return QStringLiteral("已使用 %1 年的节假日安排").arg(year);
+}
+inline QString holidaysNotKept(int year) {
+    return QStringLiteral("%1 年的节假日安排未能保存：").arg(year);
+}
 inline QString removed() {
     return QStringLiteral("已删除");
 }
