@@ -3,6 +3,7 @@
 #include "app/ActivationWatcher.h"
 #include "app/CalendarFileCommands.h"
 #include "app/DayChangeWatcher.h"
+#include "app/HolidayFileCommand.h"
 #include "state/AppState.h"
 #include "ui/StateObserver.h"
 #include "ui/main/ContentView.h"
@@ -25,6 +26,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     setCentralWidget(m_content);
     connect(m_content, &ui::ContentView::settingsRequested, this, &MainWindow::settingsRequested);
     m_calendarFiles = new CalendarFileCommands(state, this);
+    m_holidayFiles = new HolidayFileCommand(state, this);
     buildMenus();
     new ui::StateObserver(
         state, [this] { syncActions(); }, this);
@@ -47,6 +49,8 @@ void MainWindow::buildMenus() {
                                &CalendarFileCommands::importWithDialog);
     m_export = file->addAction(QStringLiteral("导出为日历文件…"), m_calendarFiles,
                                &CalendarFileCommands::exportWithDialog);
+    m_importHolidays = file->addAction(QStringLiteral("导入节假日安排…"), m_holidayFiles,
+                                       &HolidayFileCommand::importWithDialog);
     file->addSeparator();
     m_settings = file->addAction(QStringLiteral("设置…"), this, &MainWindow::settingsRequested);
     m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));

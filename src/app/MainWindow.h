@@ -8,6 +8,7 @@ namespace kelmo {
 
 class AppState;
 class CalendarFileCommands;
+class HolidayFileCommand;
 
 namespace ui {
 class ContentView;
@@ -30,6 +31,8 @@ public:
     QAction* importAction() const { return m_import; }
     QAction* exportAction() const { return m_export; }
     CalendarFileCommands* calendarFiles() const { return m_calendarFiles; }
+    HolidayFileCommand* holidayFiles() const { return m_holidayFiles; }
+    QAction* importHolidaysAction() const { return m_importHolidays; }
 
     // The content's size when the window first opens, and its least size.
     static QSize defaultContentSize() { return {1160, 800}; }
@@ -62,6 +65,8 @@ private:
     QAction* m_import = nullptr;
     QAction* m_export = nullptr;
     CalendarFileCommands* m_calendarFiles = nullptr;
+    HolidayFileCommand* m_holidayFiles = nullptr;
+    QAction* m_importHolidays = nullptr;
 };
 
 } // namespace kelmo

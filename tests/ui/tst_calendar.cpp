@@ -25,6 +25,7 @@ using namespace kelmo::test;
 using namespace kelmo::ui;
 
 Q_DECLARE_METATYPE(kelmo::Day)
+Q_DECLARE_METATYPE(kelmo::HolidayStatus)
 
 namespace {
 
@@ -457,6 +458,83 @@ private Q_SLOTS:
         QCOMPARE(calendar.cell(22)->height(), 43);
         QVERIFY(calendar.grid()->height() < lunarGridHeight);
         QVERIFY(!calendar.agenda()->lunarLine()->isVisibleTo(calendar.agenda()));
+    }
+
+    // Days off and worked weekend days of the holiday arrangement: a corner mark, the end of the
+    // cell's name and a line of the agenda.
+    void holidayMarks_data() {
+        QTest::addColumn<Day>("day");
+        QTest::addColumn<bool>("lunar");
+        QTest::addColumn<HolidayStatus>("status");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("agendaLine");
+        const auto off = HolidayStatus::dayOff;
+        const auto work = HolidayStatus::workday;
+        QTest::newRow("除夕") << Day(2027, 2, 5) << true << off << "2月5日 除夕 休"
+                              << "春节假期 · 休";
+        QTest::newRow("班 on a Sunday") << Day(2027, 2, 14) << false << work << "2月14日 班"
+                                        << "调休上班";
+        QTest::newRow("班 and 情人节") << Day(2027, 2, 14) << true << work << "2月14日 情人节 班"
+                                       << "调休上班";
+        QTest::newRow("班 in January") << Day(2027, 1, 31) << false << work << "1月31日 班"
+                                       << "调休上班";
+        QTest::newRow("ordinary weekday")
+            << Day(2027, 2, 15) << false << HolidayStatus::ordinary << "2月15日"
+            << "";
+        QTest::newRow("国庆节") << Day(2027, 10, 1) << true << off << "10月1日 国庆节 休"
+                                << "国庆节假期 · 休";
+        QTest::newRow("every label")
+            << Day(2020, 10, 1) << true << off << "10月1日 中秋节 国庆节 休"
+            << "国庆节、中秋节假期 · 休";
+        QTest::newRow("a year with no arrangement")
+            << Day(2035, 10, 1) << false << HolidayStatus::ordinary << "10月1日"
+            << "";
+    }
+    void holidayMarks() {
+        QFETCH(Day, day);
+        QFETCH(bool, lunar);
+        QFETCH(HolidayStatus, status);
+        QFETCH(QString, name);
+        QFETCH(QString, agendaLine);
+        CalendarView calendar({}, QDateTime(QDate(int(day.year), int(day.month), 28), QTime(9, 0)));
+        AppState& state = calendar.state();
+        state.setShowsLunarCalendar(lunar);
+        ViewsFixture::settle();
+        DayCell* cell = calendar.cell(int(day.day));
+        QVERIFY(cell);
+        QCOMPARE(cell->holiday(), status);
+        QCOMPARE(cell->accessibleName(), name);
+        const QColor expected = status == HolidayStatus::dayOff    ? Ink::accent()
+                                : status == HolidayStatus::workday ? Ink::secondary()
+                                                                   : QColor(Qt::transparent);
+        QCOMPARE(cell->holidayColor(), expected);
+        state.setSelectedDay(day);
+        ViewsFixture::settle();
+        QCOMPARE(calendar.agenda()->holidayLine()->text(), agendaLine);
+        QCOMPARE(calendar.agenda()->holidayLine()->isVisibleTo(calendar.agenda()),
+                 !agendaLine.isEmpty());
+        if (status != HolidayStatus::ordinary)
+            QCOMPARE(cell->holidayColor(), Ink::page());
+
+        state.setShowsHolidays(false);
+        ViewsFixture::settle();
+        QCOMPARE(cell->holiday(), HolidayStatus::ordinary);
+        QVERIFY(!cell->accessibleName().endsWith(QStringLiteral(" 休")));
+        QVERIFY(!cell->accessibleName().endsWith(QStringLiteral(" 班")));
+        QVERIFY(!calendar.agenda()->holidayLine()->isVisibleTo(calendar.agenda()));
+    }
+
+    // An arrangement read from a file takes the place of the built-in one at once.
+    void aKeptYearChangesTheGrid() {
+        CalendarView calendar({}, QDateTime(QDate(2027, 2, 1), QTime(9, 0)));
+        QCOMPARE(calendar.cell(5)->holiday(), HolidayStatus::dayOff);
+        const HolidayYear year{2027, {}, {{Day(2027, 2, 15), HolidayStatus::dayOff, "春节"}}};
+        QVERIFY(calendar.state().keepHolidayYear(year, "{}"));
+        ViewsFixture::settle();
+        QCOMPARE(calendar.cell(5)->holiday(), HolidayStatus::ordinary);
+        QCOMPARE(calendar.cell(14)->holiday(), HolidayStatus::ordinary);
+        QCOMPARE(calendar.cell(15)->holiday(), HolidayStatus::dayOff);
+        QCOMPARE(calendar.cell(15)->accessibleName(), QStringLiteral("2月15日 初十 休"));
     }
 
     // The agenda's narrow rows have no room for a lunar item's two dates beside a long

@@ -74,8 +74,8 @@ private Q_SLOTS:
     void fixedSizeAndTexts() {
         PreferencesFixture f;
         PreferencesView& view = f.open();
-        // The Part's 230 and one row for the 农历.
-        QCOMPARE(view.size(), QSize(390, 274));
+        // The Part's 230 and three rows: the 农历, 小年 and the holidays.
+        QCOMPARE(view.size(), QSize(390, 362));
         QStringList options;
         for (int i = 0; i < f.appearance()->count(); ++i)
             options << f.appearance()->itemText(i);
@@ -154,6 +154,33 @@ private Q_SLOTS:
         QTRY_VERIFY(toggle->isChecked());
     }
 
+    // "显示休班安排" in its row "节假日", on by default, and the 小年 choice, both stored as the
+    // user turns them and shown as the state changes.
+    void holidayRows() {
+        PreferencesFixture f;
+        f.open();
+        auto* toggle = f.view->findChild<QCheckBox*>("holidaysSwitch");
+        auto* smallNewYear = f.view->findChild<QComboBox*>("smallNewYearChoice");
+        QVERIFY(toggle && smallNewYear);
+        QCOMPARE(toggle->text(), QStringLiteral("显示休班安排"));
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(smallNewYear->currentText(), QStringLiteral("北方 廿三"));
+        QCOMPARE(smallNewYear->itemText(1), QStringLiteral("南方 廿四"));
+        QVERIFY(toggle->mapTo(f.view.get(), QPoint()).y() <
+                f.openButton()->mapTo(f.view.get(), QPoint()).y());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!f.state->showsHolidays());
+        smallNewYear->activated(1);
+        QCOMPARE(f.state->smallNewYear(), LunarTexts::SmallNewYear::south);
+        QCOMPARE(
+            f.fixture.preferences->writes,
+            (QStringList{QStringLiteral("holidays=off"), QStringLiteral("smallNewYear=south")}));
+        f.state->setShowsHolidays(true);
+        f.state->setSmallNewYear(LunarTexts::SmallNewYear::north);
+        QTRY_VERIFY(toggle->isChecked());
+        QTRY_COMPARE(smallNewYear->currentIndex(), 0);
+    }
+
     void notificationRowFlipsWhenGranted() {
         PreferencesFixture f;
         f.fixture.center->grants = true;
@@ -173,14 +200,14 @@ private Q_SLOTS:
         f.fixture.center->grants = true;
         PreferencesView& view = f.open();
         QVERIFY(!f.startAtLogin()->isVisible());
-        QCOMPARE(view.size(), QSize(390, 274));
+        QCOMPARE(view.size(), QSize(390, 362));
 
         // On by default once granted; the view grows by the row.
         f.enableButton()->click();
         QTRY_VERIFY(f.startAtLogin()->isVisible());
         QVERIFY(f.startAtLogin()->isChecked());
         QVERIFY(f.autostart->isOn());
-        QCOMPARE(view.size(), QSize(390, 318));
+        QCOMPARE(view.size(), QSize(390, 406));
         QCOMPARE(f.startAtLogin()->accessibleName(), QStringLiteral("登录后在后台运行"));
 
         f.startAtLogin()->click();

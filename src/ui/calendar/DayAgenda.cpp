@@ -53,6 +53,16 @@ DayAgenda::DayAgenda(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     m_lunar->setSingleLine(true);
     lunarLayout->addWidget(m_lunar);
     layout->addWidget(m_lunarRow);
+    // The holiday line alike, under the lunar line.
+    m_holidayRow = new QWidget(this);
+    auto* holidayLayout = new QVBoxLayout(m_holidayRow);
+    holidayLayout->setContentsMargins(0, lunarGap, 0, 0);
+    holidayLayout->setSpacing(0);
+    m_holiday = new InkLabel(Type::system(12), &Ink::secondary, m_holidayRow);
+    m_holiday->setObjectName(QStringLiteral("agendaHolidayLine"));
+    m_holiday->setSingleLine(true);
+    holidayLayout->addWidget(m_holiday);
+    layout->addWidget(m_holidayRow);
     layout->addSpacing(dividerGap);
     layout->addWidget(new RuleLine(Qt::Horizontal, 0, this));
     layout->addSpacing(dividerGap);
@@ -83,16 +93,22 @@ bool DayAgenda::showsEmptyState() const {
 
 void DayAgenda::refresh() {
     const Day selected = m_state.selectedDay();
+    const std::optional<HolidayDay> holiday =
+        m_state.showsHolidays() ? m_state.holidays().find(selected) : std::nullopt;
     if (!m_shown.changed(m_state.section(), m_state.query(), selected, m_state.showsLunarCalendar(),
-                         m_state.documentRevision(), m_state.currentDay(), m_state.calendar(),
-                         m_state.isLoading()))
+                         m_state.smallNewYear(), holiday, m_state.documentRevision(),
+                         m_state.currentDay(), m_state.calendar(), m_state.isLoading()))
         return;
     m_heading->setText(monthDayText(selected));
     m_weekday->setText(weekday(selected, m_state.calendar()));
-    const QString lunar =
-        m_state.showsLunarCalendar() ? LunarTexts::agendaLine(selected) : QString();
+    const QString lunar = m_state.showsLunarCalendar()
+                              ? LunarTexts::agendaLine(selected, m_state.smallNewYear())
+                              : QString();
     m_lunar->setText(lunar);
     m_lunarRow->setVisible(!lunar.isEmpty());
+    const QString holidayText = ui::holidayLine(holiday);
+    m_holiday->setText(holidayText);
+    m_holidayRow->setVisible(!holidayText.isEmpty());
 
     const QList<DayItem> items = m_state.visibleItems();
     if (items.isEmpty()) {

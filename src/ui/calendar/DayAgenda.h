@@ -2,6 +2,8 @@
 
 #include "model/Calendar.h"
 #include "model/Day.h"
+#include "model/holidays/HolidayArrangement.h"
+#include "model/lunar/LunarTexts.h"
 #include "state/AppSection.h"
 #include "ui/ShownInputs.h"
 
@@ -34,6 +36,7 @@ public:
     InkLabel* weekdayLine() const { return m_weekday; }
     // "农历冬月初九", hidden while the 农历 is not shown.
     InkLabel* lunarLine() const { return m_lunar; }
+    InkLabel* holidayLine() const { return m_holiday; }
     ItemListView* list() const { return m_list; }
     // None until a day first has nothing.
     EmptyState* emptyState() const { return m_empty; }
@@ -47,6 +50,8 @@ private:
     InkLabel* m_weekday;
     QWidget* m_lunarRow;
     InkLabel* m_lunar;
+    QWidget* m_holidayRow;
+    InkLabel* m_holiday;
     QStackedLayout* m_stack;
     ItemListView* m_list;
     QWidget* m_body;
@@ -54,7 +59,9 @@ private:
     EmptyState* m_empty = nullptr;
     Day m_shownDay;
     // section, query, selected day, 农历 shown, document revision, today, calendar
-    ShownInputs<AppSection, QString, Day, bool, quint64, Day, Calendar, bool> m_shown;
+    ShownInputs<AppSection, QString, Day, bool, LunarTexts::SmallNewYear, std::optional<HolidayDay>,
+                quint64, Day, Calendar, bool>
+        m_shown;
 };
 
 } // namespace kelmo::ui

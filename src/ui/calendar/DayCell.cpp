@@ -31,6 +31,11 @@ QFont numberFont(bool bold) {
 QFont lunarFont() {
     return Type::system(10);
 }
+QFont holidayFont() {
+    return Type::system(9, Type::Weight::medium);
+}
+// The corner mark's distance from the top and the right edge.
+constexpr int holidayInset = 4;
 int numberHeight() {
     return QFontMetrics(numberFont(false)).height();
 }
@@ -58,9 +63,10 @@ int DayCell::heightFor(bool withLunarLine) {
 }
 
 void DayCell::setDay(const Day& day, bool isToday, bool isSelected, bool hasDot,
-                     const LunarTexts::CalendarLine& lunar) {
+                     const LunarTexts::CalendarLine& lunar, HolidayStatus holiday) {
     const bool selectionChanged = isSelected != m_selected;
     const bool nameChanged = day != m_day || isToday != m_today || lunar.text != m_lunar.text ||
+                             lunar.labels != m_lunar.labels || holiday != m_holiday ||
                              accessibleName().isEmpty();
     if (!selectionChanged && !nameChanged && hasDot == m_dot &&
         lunar.isFestivalOrTerm == m_lunar.isFestivalOrTerm)
@@ -70,8 +76,9 @@ void DayCell::setDay(const Day& day, bool isToday, bool isSelected, bool hasDot,
     m_selected = isSelected;
     m_dot = hasDot;
     m_lunar = lunar;
+    m_holiday = holiday;
     if (nameChanged)
-        setAccessibleName(dayCellAccessibleName(day, isToday, lunar.text));
+        setAccessibleName(dayCellAccessibleName(day, isToday, lunar, holidayMark()));
     if (selectionChanged && QAccessible::isActive()) {
         QAccessible::State changed;
         changed.selected = true;
@@ -105,6 +112,28 @@ QColor DayCell::lunarColor() const {
     if (m_today || m_lunar.isFestivalOrTerm)
         return Ink::accent();
     return Ink::secondary();
+}
+
+QString DayCell::holidayMark() const {
+    switch (m_holiday) {
+    case HolidayStatus::dayOff:
+        return QStringLiteral("休");
+    case HolidayStatus::workday:
+        return QStringLiteral("班");
+    case HolidayStatus::ordinary:
+        break;
+    }
+    return {};
+}
+
+// A day off stands out in the accent, a worked day stays quiet in the secondary ink; on the
+// selected day's accent fill both take the page colour.
+QColor DayCell::holidayColor() const {
+    if (m_holiday == HolidayStatus::ordinary)
+        return Qt::transparent;
+    if (m_selected)
+        return Ink::page();
+    return m_holiday == HolidayStatus::dayOff ? Ink::accent() : Ink::secondary();
 }
 
 QColor DayCell::dotColor() const {
@@ -148,6 +177,15 @@ void DayCell::paintEvent(QPaintEvent*) {
         painter.setBrush(dotColor());
         painter.drawEllipse(QRectF(width() / 2.0 - dotSize / 2.0,
                                    top + metrics.height() + lunarBlock + dotGap, dotSize, dotSize));
+    }
+
+    if (const QString mark = holidayMark(); !mark.isEmpty()) {
+        const QFont font = holidayFont();
+        painter.setFont(font);
+        painter.setPen(Ink::withOpacity(holidayColor(), pressed));
+        const int size = QFontMetrics(font).height();
+        painter.drawText(QRect(width() - holidayInset - size, holidayInset - 1, size, size),
+                         Qt::AlignCenter, mark);
     }
 
     if (keyboardFocusShown(this)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Day.h"
+#include "model/holidays/HolidayArrangement.h"
 #include "model/lunar/LunarTexts.h"
 
 #include <QAbstractButton>
@@ -8,16 +9,19 @@
 namespace kelmo::ui {
 
 // One day of the month grid: its number, with the display of the 农历 a second line under it,
-// a dot when something falls on it, and the fill of the selected day or of today. Clicking it
-// selects the day. Arrow keys move the focus to the neighbouring days (see MonthGrid).
+// a dot when something falls on it, the fill of the selected day or of today, and "休" or "班"
+// in its top right corner on a day off or a worked weekend day of the holiday arrangement. Clicking
+// it selects the day. Arrow keys move the focus to the neighbouring days (see MonthGrid).
 class DayCell : public QAbstractButton {
     Q_OBJECT
 public:
     explicit DayCell(QWidget* parent = nullptr);
 
-    // `lunar` is the second line; empty text leaves it out.
+    // `lunar` is the second line; empty text leaves it out. `holiday` other than ordinary puts
+    // its mark in the corner.
     void setDay(const Day& day, bool isToday, bool isSelected, bool hasDot,
-                const LunarTexts::CalendarLine& lunar = {});
+                const LunarTexts::CalendarLine& lunar = {},
+                HolidayStatus holiday = HolidayStatus::ordinary);
     const Day& day() const { return m_day; }
     const LunarTexts::CalendarLine& lunarLine() const { return m_lunar; }
 
@@ -26,6 +30,9 @@ public:
     bool isToday() const { return m_today; }
     bool isSelectedDay() const { return m_selected; }
     bool hasDot() const { return m_dot; }
+    HolidayStatus holiday() const { return m_holiday; }
+    // "休", "班" or empty text.
+    QString holidayMark() const;
 
     QSize sizeHint() const override;
 
@@ -34,6 +41,7 @@ public:
     QColor numberColor() const;
     QColor lunarColor() const;
     QColor dotColor() const;
+    QColor holidayColor() const;
 
 Q_SIGNALS:
     // The keyboard asks to move the focus by `offset` days.
@@ -49,6 +57,7 @@ private:
     bool m_selected = false;
     bool m_dot = false;
     LunarTexts::CalendarLine m_lunar;
+    HolidayStatus m_holiday = HolidayStatus::ordinary;
 };
 
 } // namespace kelmo::ui

@@ -22,13 +22,32 @@ QString weekday(const Day& day, const Calendar& calendar) {
     return chinese.toString(calendar.dateOf(*start), QStringLiteral("dddd"));
 }
 
-QString dayCellAccessibleName(const Day& day, bool isToday, const QString& lunarLine) {
+QString dayCellAccessibleName(const Day& day, bool isToday, const LunarTexts::CalendarLine& lunar,
+                              const QString& holidayMark) {
     QString name = monthDayText(day);
     if (isToday)
         name += QStringLiteral(" 今天");
-    if (!lunarLine.isEmpty())
-        name += QLatin1Char(' ') + lunarLine;
+    if (!lunar.labels.isEmpty())
+        name += QLatin1Char(' ') + lunar.labels.join(QLatin1Char(' '));
+    else if (!lunar.text.isEmpty())
+        name += QLatin1Char(' ') + lunar.text;
+    if (!holidayMark.isEmpty())
+        name += QLatin1Char(' ') + holidayMark;
     return name;
+}
+
+QString holidayLine(const std::optional<HolidayDay>& holiday) {
+    if (!holiday)
+        return {};
+    switch (holiday->status) {
+    case HolidayStatus::dayOff:
+        return holiday->name + QStringLiteral("假期 · 休");
+    case HolidayStatus::workday:
+        return QStringLiteral("调休上班");
+    case HolidayStatus::ordinary:
+        break;
+    }
+    return {};
 }
 
 QString dottedDate(const Day& day) {

@@ -48,7 +48,11 @@ void MonthGrid::refresh() {
     const Day month = m_state.month();
     const bool lunar = m_state.showsLunarCalendar();
     const quint64 revision = m_state.documentRevision();
-    if (!m_shown.changed(month, lunar, revision, calendar, today, selected))
+    const LunarTexts::SmallNewYear smallNewYear = m_state.smallNewYear();
+    // No arrangement at all when the marks are turned off.
+    static const HolidayArrangement none;
+    const HolidayArrangement& holidays = m_state.showsHolidays() ? m_state.holidays() : none;
+    if (!m_shown.changed(month, lunar, smallNewYear, holidays, revision, calendar, today, selected))
         return;
     // Another month, or the 农历 lines coming or going, moves and resizes the cells; a click on
     // another day only redraws the two cells concerned.
@@ -74,7 +78,9 @@ void MonthGrid::refresh() {
         }
         const Day& day = *m_cells[i];
         cell->setDay(day, day == today, day == selected, m_marked.contains(day),
-                     m_lunar ? LunarTexts::calendarLine(day) : LunarTexts::CalendarLine());
+                     m_lunar ? LunarTexts::calendarLine(day, smallNewYear)
+                             : LunarTexts::CalendarLine(),
+                     holidays.status(day));
         if (!firstDay)
             firstDay = cell;
         if (day == selected)

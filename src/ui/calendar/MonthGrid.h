@@ -2,6 +2,8 @@
 
 #include "model/Calendar.h"
 #include "model/Day.h"
+#include "model/holidays/HolidayArrangement.h"
+#include "model/lunar/LunarTexts.h"
 #include "ui/ShownInputs.h"
 
 #include <QList>
@@ -56,9 +58,12 @@ private:
     QList<DayCell*> m_pool; // one per possible cell position
     // The days of the shown month on which something falls.
     QSet<Day> m_marked;
-    ShownInputs<Day, quint64, Calendar> m_markedFor;             // month, document revision
-    ShownInputs<Day, bool> m_cellsFor;                           // month, lunar lines
-    ShownInputs<Day, bool, quint64, Calendar, Day, Day> m_shown; // and today, selected day
+    ShownInputs<Day, quint64, Calendar> m_markedFor; // month, document revision
+    ShownInputs<Day, bool> m_cellsFor;               // month, lunar lines
+    // and 小年, the holidays, today and the selected day
+    ShownInputs<Day, bool, LunarTexts::SmallNewYear, HolidayArrangement, quint64, Calendar, Day,
+                Day>
+        m_shown;
 };
 
 } // namespace kelmo::ui

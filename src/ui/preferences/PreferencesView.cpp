@@ -26,8 +26,8 @@ namespace kelmo::ui {
 namespace {
 constexpr int viewWidth = 390;
 constexpr int rowHeight = 44;
-// The form of the four original rows, and one row more for the 农历.
-constexpr int viewHeight = 230 + rowHeight;
+// The form of the four original rows, and three rows more: the 农历, 小年 and the holidays.
+constexpr int viewHeight = 230 + 3 * rowHeight;
 constexpr int pagePadding = 12;
 constexpr int footerRowHeight = 36;
 
@@ -119,6 +119,27 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
             [this](bool on) { m_state.setShowsLunarCalendar(on); });
     group->addRow(rowLabel(QStringLiteral("农历")), m_lunarCalendar, rowHeight);
 
+    m_smallNewYear = new QComboBox;
+    m_smallNewYear->setObjectName(QStringLiteral("smallNewYearChoice"));
+    m_smallNewYear->setAccessibleName(QStringLiteral("小年"));
+    m_smallNewYear->setFont(Type::system(13));
+    m_smallNewYear->setMinimumWidth(96);
+    m_smallNewYear->addItem(QStringLiteral("北方 廿三"));
+    m_smallNewYear->addItem(QStringLiteral("南方 廿四"));
+    connect(m_smallNewYear, &QComboBox::activated, this, [this](int index) {
+        m_state.setSmallNewYear(index == 1 ? LunarTexts::SmallNewYear::south
+                                           : LunarTexts::SmallNewYear::north);
+    });
+    QLabel* smallNewYearLabel = rowLabel(QStringLiteral("小年"));
+    smallNewYearLabel->setBuddy(m_smallNewYear);
+    group->addRow(smallNewYearLabel, m_smallNewYear, rowHeight);
+
+    m_holidays = new ToggleSwitch(QStringLiteral("显示休班安排"));
+    m_holidays->setObjectName(QStringLiteral("holidaysSwitch"));
+    connect(m_holidays, &QAbstractButton::toggled, this,
+            [this](bool on) { m_state.setShowsHolidays(on); });
+    group->addRow(rowLabel(QStringLiteral("节假日")), m_holidays, rowHeight);
+
     // Opening the folder writes nothing, so it stays available in a read-only run.
     m_openDirectory = rowButton(QStringLiteral("打开本地目录"));
     m_openDirectory->setObjectName(QStringLiteral("openDirectory"));
@@ -144,6 +165,15 @@ void PreferencesView::refresh() {
     {
         const QSignalBlocker block(m_lunarCalendar);
         m_lunarCalendar->setChecked(m_state.showsLunarCalendar());
+    }
+    {
+        const QSignalBlocker block(m_smallNewYear);
+        m_smallNewYear->setCurrentIndex(
+            m_state.smallNewYear() == LunarTexts::SmallNewYear::south ? 1 : 0);
+    }
+    {
+        const QSignalBlocker block(m_holidays);
+        m_holidays->setChecked(m_state.showsHolidays());
     }
     const bool enabled = m_state.notificationsEnabled();
     m_notificationsOn->setVisible(enabled);

@@ -38,6 +38,8 @@ private:
     QWidget* m_startAtLoginRow = nullptr;
     ToggleSwitch* m_startAtLogin = nullptr;
     ToggleSwitch* m_lunarCalendar = nullptr;
+    QComboBox* m_smallNewYear = nullptr;
+    ToggleSwitch* m_holidays = nullptr;
     QPushButton* m_openDirectory = nullptr;
     QLabel* m_footer = nullptr;
     StateObserver* m_observer = nullptr;

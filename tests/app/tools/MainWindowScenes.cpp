@@ -2,10 +2,12 @@
 // start (its alert showing), an alert with an odd message, a toast, the tasks section, and the
 // calendar of a month with festivals, solar terms and a leap month, with and without the 农历,
 // a lunar birthday on the day shown in the day agenda (also at the window's minimum size), the
-// window while a long data file is still being read, and while an export is under way.
+// window while a long data file is still being read, and while an export is under way; the days
+// off and worked days of February and October 2027 and the preview of a next year's holiday file.
 #include "Camera.h"
 #include "Scenes.h"
 #include "app/CalendarFileCommands.h"
+#include "app/HolidayFileCommand.h"
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
 #include "model/lunar/ChineseCalendar.h"
@@ -32,6 +34,10 @@ const QDateTime fixedNow(QDate(2026, 12, 16), QTime(10, 0));
 const QDateTime julyLeapMonth(QDate(2025, 7, 25), QTime(10, 0));
 // 冬月初九 by the lunar calendar.
 const QDateTime lunarBirthdayToday(QDate(2026, 12, 17), QTime(10, 0));
+// In the middle of the 春节 days off of 2027, and between the days off and the worked Saturday
+// of 国庆节 2027.
+const QDateTime springFestival2027(QDate(2027, 2, 10), QTime(10, 0));
+const QDateTime nationalDay2027(QDate(2027, 10, 8), QTime(10, 0));
 
 DayDocument sampleDocument() {
     DayItem rent = makeItem(ItemKind::task, QStringLiteral("交房租"), Day(2026, 12, 16));
@@ -93,7 +99,7 @@ QByteArray familyCalendar() {
     return text.replace("\n", "\r\n");
 }
 
-enum class Overlay { none, importPreview, fileMenu, exporting };
+enum class Overlay { none, importPreview, fileMenu, exporting, holidayPreview };
 
 struct Scenario {
     const char* name;
@@ -113,6 +119,25 @@ struct Scenario {
     // The day the agenda shows, when not today.
     std::optional<Day> selected;
 };
+
+// A next year's holiday arrangement in the shared form.
+QByteArray nextYearsHolidays() {
+    QByteArray days;
+    const auto add = [&days](const char* name, const char* date, bool off) {
+        days += QByteArray(days.isEmpty() ? "" : ",\n") + "    {\"name\": \"" + name +
+                "\", \"date\": \"" + date + "\", \"isOffDay\": " + (off ? "true" : "false") + "}";
+    };
+    add("元旦", "2028-01-01", true);
+    add("元旦", "2028-01-02", true);
+    add("元旦", "2028-01-03", true);
+    add("春节", "2028-01-23", false);
+    for (int day = 25; day <= 31; ++day)
+        add("春节", QByteArray("2028-01-" + QByteArray::number(day)).constData(), true);
+    add("春节", "2028-02-01", true);
+    add("春节", "2028-02-05", false);
+    add("清明节", "2028-04-04", true);
+    return "{\n  \"year\": 2028,\n  \"papers\": [],\n  \"days\": [\n" + days + "\n  ]\n}\n";
+}
 
 // A message as odd as an error can carry: markup, an entity, a long path without spaces, runs
 // of spaces and a line break.
@@ -156,6 +181,13 @@ void showOverlay(Overlay overlay, MainWindow* window, AppState& state,
         file.close();
         window->calendarFiles()->previewImport(path);
         state.finishCalendarFile();
+    } else if (overlay == Overlay::holidayPreview) {
+        const QString path = fixture.temporary.filePath(QStringLiteral("2028.json"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(nextYearsHolidays());
+        file.close();
+        window->holidayFiles()->previewImport(path);
     } else if (overlay == Overlay::exporting) {
         // With the file menu open: its calendar-file entries wait for the export.
         window->calendarFiles()->exportTo(fixture.temporary.filePath(QStringLiteral("栖页.ics")));
@@ -296,6 +328,26 @@ void shootMainWindow(Camera& camera) {
          .now = lunarBirthdayToday,
          .lunarBirthday = true,
          .selected = Day(2026, 12, 28)},
+        {.name = "holidays-february-2027-light",
+         .appearance = "light",
+         .now = springFestival2027,
+         .selected = Day(2027, 2, 5)},
+        {.name = "holidays-february-2027-dark",
+         .appearance = "dark",
+         .now = springFestival2027,
+         .selected = Day(2027, 2, 5)},
+        {.name = "holidays-october-2027-light",
+         .appearance = "light",
+         .now = nationalDay2027,
+         .selected = Day(2027, 10, 9)},
+        {.name = "holidays-october-2027-dark",
+         .appearance = "dark",
+         .now = nationalDay2027,
+         .selected = Day(2027, 10, 9)},
+        {.name = "holiday-preview-light",
+         .appearance = "light",
+         .overlay = Overlay::holidayPreview},
+        {.name = "holiday-preview-dark", .appearance = "dark", .overlay = Overlay::holidayPreview},
         {.name = "reading-light", .appearance = "light", .stillReading = true},
         {.name = "reading-dark", .appearance = "dark", .stillReading = true},
         {.name = "reading-tasks-light",
