@@ -49,15 +49,32 @@ def _shown_month(main):
     return None
 
 
+def _has_first_of(main, month):
+    prefix = f"{month}月1日"
+    return h.find_all(main, "push button",
+                      pred=lambda a: (a.name or "") == prefix
+                      or (a.name or "").startswith(prefix + " "))
+
+
+# Where the grid stands, counted from the month shown when the window first came up: the title
+# is read once, then each step waits for the grid's first day of the next month.
+_position = {}
+
+
 def _go_to_month(main, year, month):
     h.activate(main)
     h.click(h.find(main, "push button", "日历"))
-    shown = h.wait_for(lambda: _shown_month(main), what="the month title")
-    steps = (year - shown[0]) * 12 + (month - shown[1])
+    if "shown" not in _position:
+        _position["shown"] = h.wait_for(lambda: _shown_month(main), what="the month title")
+    shown_year, shown_month = _position["shown"]
+    steps = (year - shown_year) * 12 + (month - shown_month)
     button = h.find(main, "push button", "下个月" if steps > 0 else "上个月")
+    index = shown_year * 12 + shown_month - 1
     for _ in range(abs(steps)):
         h.click(button)
-    h.wait_for(lambda: _shown_month(main) == (year, month), what=f"{year}年 {month}月")
+        index += 1 if steps > 0 else -1
+        h.wait_for(lambda: _has_first_of(main, index % 12 + 1), what="the next month")
+    _position["shown"] = (year, month)
 
 
 def _cell_name(main, month, day):
