@@ -112,8 +112,8 @@ private Q_SLOTS:
         QStringList texts;
         for (QAction* action : file->actions())
             texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
-        QCOMPARE(texts, (QStringList{"新建小事", "|", "导入日历文件…", "导出为日历文件…", "|",
-                                     "设置…", "|", "退出"}));
+        QCOMPARE(texts, (QStringList{"新建小事", "|", "导入日历文件…", "导出为日历文件…",
+                                     "导入节假日安排…", "|", "设置…", "|", "退出"}));
         QVERIFY(window->importAction()->isEnabled());
         QVERIFY(window->exportAction()->isEnabled());
     }
