@@ -18,6 +18,8 @@ namespace kelmo {
 namespace {
 
 constexpr const char* option = "--export-ics";
+// For calendars that do not read lunar rules: the coming years' days instead.
+constexpr const char* lunarDatesOption = "--lunar-dates";
 
 void print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
@@ -33,11 +35,22 @@ bool isExportCommand(int argc, char* argv[]) {
 
 int runExportCommand(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    if (argc != 3 || argv[2][0] == '\0') {
-        print(stderr, QStringLiteral("用法：kelmo --export-ics 文件名.ics"));
+    QString path;
+    auto dates = CalendarExport::LunarDates::ruleOnly;
+    bool usage = argc < 3 || argc > 4;
+    for (int i = 2; i < argc && !usage; ++i) {
+        if (std::strcmp(argv[i], lunarDatesOption) == 0 &&
+            dates == CalendarExport::LunarDates::ruleOnly)
+            dates = CalendarExport::LunarDates::comingDays;
+        else if (path.isEmpty() && argv[i][0] != '\0')
+            path = QFile::decodeName(argv[i]);
+        else
+            usage = true;
+    }
+    if (usage || path.isEmpty()) {
+        print(stderr, QStringLiteral("用法：kelmo --export-ics 文件名.ics [--lunar-dates]"));
         return 2;
     }
-    const QString path = QFile::decodeName(argv[2]);
 
     const LocalRepository repository(
         resolveDataDirectory(*processEnvironment(), defaultDataDirectory()));
@@ -48,8 +61,8 @@ int runExportCommand(int argc, char* argv[]) {
         return 1;
     }
     const std::shared_ptr<Clock> clock = systemClock();
-    const QByteArray bytes =
-        CalendarExport::encode(document->items, Day::fromInstant(clock->now(), clock->calendar()));
+    const QByteArray bytes = CalendarExport::encode(
+        document->items, Day::fromInstant(clock->now(), clock->calendar()), dates);
     if (const auto written = CalendarFile::write(path, bytes); !written) {
         print(stderr,
               StateMessages::withReason(InterchangeMessages::exportFailed(), written.error()));

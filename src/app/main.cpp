@@ -1,6 +1,7 @@
 #include "app/AppIcon.h"
 #include "app/ExportCommand.h"
 #include "app/FirstPaintProbe.h"
+#include "app/ImportCommand.h"
 #include "app/FontConfigWarmUp.h"
 #include "app/KelmoApp.h"
 #include "app/MainWindow.h"
@@ -49,6 +50,9 @@ int main(int argc, char* argv[]) {
     // Writing a calendar file only reads the data folder: no window, no instance to reach.
     if (kelmo::isExportCommand(argc, argv))
         return kelmo::runExportCommand(argc, argv);
+    // Reading one takes the data folder only to write the items, as the window does.
+    if (kelmo::isImportCommand(argc, argv))
+        return kelmo::runImportCommand(argc, argv);
 
     QElapsedTimer sinceStart;
     sinceStart.start();

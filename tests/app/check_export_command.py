@@ -89,13 +89,13 @@ class ExportCommand(unittest.TestCase):
         self.assertEqual(str(calendar["VERSION"]), "2.0")
         self.assertIn("PRODID", calendar)
         components = [c for c in calendar.subcomponents if c.name in ("VEVENT", "VTODO")]
-        lunar = [c for c in components if "X-KELMO-ITEM" in c]
-        components = [c for c in components if "X-KELMO-ITEM" not in c]
+        lunar = [c for c in components if "X-KELMO-CALENDAR" in c]
+        components = [c for c in components if "X-KELMO-CALENDAR" not in c]
         self.assertEqual([c.name for c in components],
                          ["VEVENT", "VEVENT", "VTODO", "VTODO", "VTODO"])
         by_uid = {str(c["UID"]): c for c in components}
         self.assertEqual(sorted(by_uid), sorted(item["id"] for item in ITEMS[:5]))
-        self.assertEqual(len(lunar), 20)
+        self.assertEqual(len(lunar), 1)
 
         birthday = by_uid[ITEMS[0]["id"]]
         self.assertEqual(str(birthday["SUMMARY"]), "小明生日")
@@ -132,24 +132,39 @@ class ExportCommand(unittest.TestCase):
 
         self.assertEqual(str(by_uid[ITEMS[4]["id"]]["SUMMARY"]), "长" * 200)
 
-    def test_lunar_birthday_is_one_event_a_year(self):
+    def test_lunar_birthday_is_one_event_with_its_lunar_rule(self):
         calendar = icalendar.Calendar.from_ical(self.exported())
-        events = [c for c in calendar.walk("VEVENT") if "X-KELMO-ITEM" in c]
-        self.assertEqual(len(events), 20)
-        days = [e.decoded("DTSTART") for e in events]
+        events = [c for c in calendar.walk("VEVENT") if "X-KELMO-CALENDAR" in c]
+        self.assertEqual(len(events), 1)
+        event = events[0]
+        self.assertEqual(str(event["UID"]), ITEMS[5]["id"])
+        self.assertEqual(event.decoded("DTSTART"), datetime.date(1950, 9, 26))
+        # RFC 7529 as a reader that knows it sees it: this one keeps the parts it has no type
+        # for as text.
+        rule = event["RRULE"]
+        self.assertEqual(rule["FREQ"], ["YEARLY"])
+        self.assertEqual(rule["RSCALE"], ["CHINESE"])
+        self.assertEqual(rule["BYMONTH"], [8])
+        self.assertEqual(rule["BYMONTHDAY"], [15])
+        self.assertEqual(rule["SKIP"], ["BACKWARD"])
+        self.assertNotIn("RDATE", event)
+        self.assertEqual(str(event["X-KELMO-CALENDAR"]), "chinese")
+        self.assertEqual([a.decoded("TRIGGER") for a in event.walk("VALARM")],
+                         [datetime.timedelta(hours=9), datetime.timedelta(days=-7, hours=9)])
+
+    def test_lunar_dates_for_calendars_without_lunar_rules(self):
+        result = export(self.data, str(self.target), "--lunar-dates")
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        calendar = icalendar.Calendar.from_ical(self.target.read_bytes())
+        event = next(c for c in calendar.walk("VEVENT") if "X-KELMO-CALENDAR" in c)
+        self.assertNotIn("RRULE", event)
+        rdates = event["RDATE"] if isinstance(event["RDATE"], list) else [event["RDATE"]]
+        days = [d.dt for r in rdates for d in r.dts]
+        self.assertEqual(len(days), 20)
         self.assertGreaterEqual(days[0], datetime.date.today())
         # One a lunar year: 354 to 385 days apart.
         for earlier, later in zip(days, days[1:]):
             self.assertTrue(354 <= (later - earlier).days <= 385, (earlier, later))
-        self.assertEqual(len({str(e["UID"]) for e in events}), 20)
-        for event in events:
-            self.assertNotIn("RRULE", event)
-            self.assertEqual(str(event["SUMMARY"]), "奶奶生日")
-            self.assertEqual(str(event["X-KELMO-ITEM"]), ITEMS[5]["id"])
-            self.assertEqual(str(event["X-KELMO-CALENDAR"]), "chinese")
-            self.assertEqual(str(event["X-KELMO-DAY"]), "19500926")
-            self.assertEqual([a.decoded("TRIGGER") for a in event.walk("VALARM")],
-                             [datetime.timedelta(hours=9), datetime.timedelta(days=-7, hours=9)])
 
     def test_birthday_on_29_february_recurs_every_year(self):
         calendar = icalendar.Calendar.from_ical(self.exported())
@@ -192,11 +207,13 @@ class ExportCommand(unittest.TestCase):
                 self.assertEqual((self.data / "data.json").read_bytes(), data)
 
     def test_usage(self):
-        for arguments in ([], ["a.ics", "b.ics"], [""]):
+        for arguments in ([], ["a.ics", "b.ics"], [""], ["--lunar-dates"],
+                          ["a.ics", "--lunar-dates", "--lunar-dates"]):
             with self.subTest(arguments=arguments):
                 result = export(self.data, *arguments)
                 self.assertEqual(result.returncode, 2)
                 self.assertIn("用法：kelmo --export-ics", result.stderr.decode())
+                self.assertFalse((self.root / "a.ics").exists())
 
 
 if __name__ == "__main__":

@@ -278,14 +278,29 @@ private Q_SLOTS:
         QTest::newRow("missing") << QByteArray() << QStringLiteral("文件或文件夹不存在");
         QTest::newRow("no calendar") << QByteArray("BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n")
                                      << QStringLiteral("这不是可以识别的日历文件");
+        // Files that once ended the process while libical freed them or while we read them.
+        QTest::newRow("300 000 nested components")
+            << "BEGIN:VCALENDAR\r\n" + QByteArray("BEGIN:X-A\r\n").repeated(300000) +
+                   QByteArray("END:X-A\r\n").repeated(300000) + "END:VCALENDAR\r\n"
+            << QStringLiteral("嵌套超过 16 层");
+        QTest::newRow("1 000 000 nested calendars")
+            << QByteArray("BEGIN:VCALENDAR\r\n").repeated(1000000) +
+                   QByteArray("END:VCALENDAR\r\n").repeated(1000000)
+            << QStringLiteral("嵌套超过 16 层");
+        QTest::newRow("Latin-1") << QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Caf\xe9 "
+                                               "\xe0 Paris\r\nDTSTART;VALUE=DATE:20240512\r\n"
+                                               "END:VEVENT\r\nEND:VCALENDAR\r\n")
+                                 << QStringLiteral("既不是 UTF-8 编码，也不能按 GB18030 编码读取");
     }
 
     void unreadableFileOpensNoPreview() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
-        AppFixture f;
+        const DayDocument document = twoItems();
+        AppFixture f(document);
         MainWindow* window = f.launch();
         QVERIFY(window);
+        const QByteArray before = f.fixture.fileBytes();
         const QString path = f.files.filePath(QStringLiteral("x.ics"));
         if (!bytes.isEmpty())
             writeFile(path, bytes);
@@ -296,7 +311,9 @@ private Q_SLOTS:
         QVERIFY(error);
         QVERIFY(error->startsWith(QStringLiteral("日历文件未能导入，原记录没有改动。\n")));
         QVERIFY2(error->contains(reason), qPrintable(*error));
-        QVERIFY(f.app->state().items().isEmpty());
+        QCOMPARE(ids(f.app->state().items()), ids(document.items));
+        f.app->state().waitForWrites();
+        QCOMPARE(f.fixture.fileBytes(), before);
     }
 };
 

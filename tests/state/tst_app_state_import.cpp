@@ -148,7 +148,7 @@ private Q_SLOTS:
         auto read =
             CalendarImport::decode(file, state.calendar(), timestampFromDateTime(state.now()));
         QVERIFY(read);
-        QCOMPARE(read->skipped, 0);
+        QCOMPARE(read->skipped(), 0);
         const ImportPlan plan(state.items(), std::move(*read));
         QCOMPARE(plan.duplicates(), 0);
         QVERIFY(plan.shortenedTitles(false).isEmpty());

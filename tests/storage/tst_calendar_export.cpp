@@ -285,58 +285,92 @@ private Q_SLOTS:
                  QStringLiteral("9999-12-31"));
     }
 
-    // Few calendars repeat by the lunar calendar: each coming occurrence is an event of its own.
-    void lunarItemsBecomeTheirComingOccurrences_data() {
+    // A lunar item is one event on its stored day with its lunar rule (RFC 7529; libical puts
+    // BYMONTHDAY first), or, for
+    // calendars that do not read such rules, with its coming days listed instead.
+    void lunarItemIsOneEvent_data() {
         QTest::addColumn<Day>("stored");
         QTest::addColumn<Day>("from");
-        QTest::addColumn<int>("events");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<int>("listedDays");
         // 八月十五, the Mid-Autumn festival of 1950.
-        QTest::newRow("twenty years") << Day(1950, 9, 26) << exportFrom << 20;
-        // 闰二月初一 of 2023 comes back on 二月初一.
-        QTest::newRow("born in a leap month") << Day(2023, 3, 22) << exportFrom << 20;
-        QTest::newRow("table ends in 2100") << Day(1950, 9, 26) << Day(2090, 1, 1) << 11;
-        // Before the lunar table: nothing to show but the stored day itself.
-        QTest::newRow("outside the table") << Day(1880, 5, 1) << exportFrom << 1;
+        QTest::newRow("八月十五")
+            << Day(1950, 9, 26) << exportFrom
+            << "RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=15;BYMONTH=8;SKIP=BACKWARD" << 20;
+        // 闰二月初一 of 2023.
+        QTest::newRow("born in a leap month")
+            << Day(2023, 3, 22) << exportFrom
+            << "RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=1;BYMONTH=2L;SKIP=BACKWARD" << 20;
+        // 腊月三十, which many years lack.
+        QTest::newRow("day 30")
+            << Day(2024, 2, 9) << exportFrom
+            << "RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=30;BYMONTH=12;SKIP=BACKWARD" << 20;
+        QTest::newRow("table ends in 2100")
+            << Day(1950, 9, 26) << Day(2090, 1, 1)
+            << "RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=15;BYMONTH=8;SKIP=BACKWARD" << 11;
+        // Before the lunar table: no rule to write, the item still travels.
+        QTest::newRow("outside the table") << Day(1880, 5, 1) << exportFrom << "" << 0;
     }
 
-    void lunarItemsBecomeTheirComingOccurrences() {
+    void lunarItemIsOneEvent() {
         QFETCH(Day, stored);
         QFETCH(Day, from);
-        QFETCH(int, events);
+        QFETCH(QString, rule);
+        QFETCH(int, listedDays);
         DayItem item = validItem(QStringLiteral("奶奶生日"), ItemKind::birthday, stored);
         item.calendar = CalendarSystem::chinese;
         item.remind = true;
         item.remindAhead = 7;
-        const Parsed parsed = parse(CalendarExport::encode({item}, from));
-        QCOMPARE(parseErrors(parsed.root.get()), QStringList());
-        QCOMPARE(parsed.components.size(), events);
-
-        std::optional<Day> expected =
-            events == 1 ? std::optional(stored) : LunarRecurrence::nextOccurrence(stored, from);
-        QSet<QString> uids;
-        for (icalcomponent* event : parsed.components) {
-            QVERIFY(expected);
-            QCOMPARE(dateText(icalcomponent_get_dtstart(event)), expected->key());
-            const QDate end = expected->gregorianDate()->addDays(1);
-            QCOMPARE(dateText(icalcomponent_get_dtend(event)),
-                     Day(end.year(), end.month(), end.day()).key());
-            QVERIFY(!icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
-            QVERIFY(!icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY));
-            // The day's alarm and the one a week ahead, every year.
+        for (const auto dates :
+             {CalendarExport::LunarDates::ruleOnly, CalendarExport::LunarDates::comingDays}) {
+            const QByteArray bytes = CalendarExport::encode({item}, from, dates);
+            const Parsed parsed = parse(bytes);
+            QCOMPARE(parseErrors(parsed.root.get()), QStringList());
+            QCOMPARE(parsed.components.size(), 1);
+            icalcomponent* event = parsed.components.first();
+            QCOMPARE(text(icalcomponent_get_uid(event)), uuidText(item.id));
+            QCOMPARE(dateText(icalcomponent_get_dtstart(event)), stored.key());
             QCOMPARE(icalcomponent_count_components(event, ICAL_VALARM_COMPONENT), 2);
             QCOMPARE(categories(event), (QStringList{"生日", "农历"}));
-            uids.insert(text(icalcomponent_get_uid(event)));
-            // What our own import needs to make them one item again.
-            QCOMPARE(ownProperty(event, "X-KELMO-ITEM"), std::optional(uuidText(item.id)));
             QCOMPARE(ownProperty(event, "X-KELMO-CALENDAR"),
                      std::optional(QStringLiteral("chinese")));
-            QCOMPARE(ownProperty(event, "X-KELMO-DAY"), std::optional(stored.key().remove(u'-')));
-            const QDate next = expected->gregorianDate()->addDays(1);
-            expected =
-                LunarRecurrence::nextOccurrence(stored, Day(next.year(), next.month(), next.day()));
+            QVERIFY(!ownProperty(event, "X-KELMO-ITEM"));
+            if (dates == CalendarExport::LunarDates::ruleOnly) {
+                QCOMPARE(propertyText(event, ICAL_RRULE_PROPERTY), rule);
+                QVERIFY(!icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY));
+                // Written once, folded as libical folds it.
+                if (!rule.isEmpty())
+                    QVERIFY(QByteArray(bytes)
+                                .replace("\r\n ", "")
+                                .contains("RRULE:" + rule.toLatin1()));
+                continue;
+            }
+            // A rule other calendars would take for a Gregorian one is left out.
+            QVERIFY(!icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
+            QStringList listed;
+            for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+                listed << dateText(icalproperty_get_rdate(p).time);
+            }
+            QCOMPARE(listed.size(), listedDays);
+            std::optional<Day> expected = LunarRecurrence::nextOccurrence(stored, from);
+            for (const QString& day : listed) {
+                QVERIFY(expected);
+                QCOMPARE(day, expected->key());
+                const QDate next = expected->gregorianDate()->addDays(1);
+                expected = LunarRecurrence::nextOccurrence(
+                    stored, Day(next.year(), next.month(), next.day()));
+            }
         }
-        QCOMPARE(uids.size(), events);
-        QVERIFY(uids.values().first().startsWith(uuidText(item.id) + u'-'));
+    }
+
+    // A title is one line in every calendar.
+    void titleWithLineBreaksIsOneLine() {
+        DayItem item =
+            validItem(QStringLiteral("第一行\n第二行\r\n第三行\u2028末"), ItemKind::task);
+        const Parsed parsed = parse(CalendarExport::encode({item}, exportFrom));
+        QCOMPARE(text(icalcomponent_get_summary(parsed.components.first())),
+                 QStringLiteral("第一行 第二行 第三行 末"));
     }
 
     void sameItemsGiveSameBytes() {

@@ -32,7 +32,7 @@ private Q_SLOTS:
         QTest::newRow("named pipe") << "pipe.ics"
                                     << "这个位置不是普通文件";
         QTest::newRow("too large") << "large.ics"
-                                   << "文件超过 256 MB，不像是本应用的数据";
+                                   << "日历文件超过 64 MB，无法导入。";
     }
 
     void refusesWhatIsNoFile() {
@@ -47,7 +47,7 @@ private Q_SLOTS:
             // Sparse: takes no room on the disk.
             QFile large(folder.filePath(QStringLiteral("large.ics")));
             QVERIFY(large.open(QIODevice::WriteOnly));
-            QVERIFY(large.resize((qint64(256) << 20) + 1));
+            QVERIFY(large.resize((qint64(64) << 20) + 4));
         }
         const QString path = folder.filePath(name);
         const auto read = CalendarFile::read(path);

@@ -2,10 +2,13 @@
 #include "storage/ical/CalendarExport.h"
 #include "storage/ical/CalendarImport.h"
 
+#include <QSet>
 #include <QTest>
 #include <QTimeZone>
 
 using namespace kelmo;
+
+Q_DECLARE_METATYPE(kelmo::CalendarImport::SkipReason)
 
 namespace {
 
@@ -82,10 +85,10 @@ private Q_SLOTS:
             << eventText("DTSTART;VALUE=DATE:20000229\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1\n")
             << "anniversary"
             << "2000-02-29";
-        QTest::newRow("yearly series with an end still recurs")
-            << eventText("DTSTART;VALUE=DATE:20150501\nRRULE:FREQ=YEARLY;COUNT=3\n")
-            << "anniversary"
-            << "2015-05-01";
+        // A series with an end is no anniversary; this one is over.
+        QTest::newRow("yearly series that ended")
+            << eventText("DTSTART;VALUE=DATE:20150501\nRRULE:FREQ=YEARLY;COUNT=3\n") << ""
+            << "";
 
         // Series an anniversary cannot hold.
         QTest::newRow("second Sunday of May")
@@ -95,13 +98,13 @@ private Q_SLOTS:
         QTest::newRow("every other year")
             << eventText("DTSTART;VALUE=DATE:20240512\nRRULE:FREQ=YEARLY;INTERVAL=2\n") << ""
             << "";
-        QTest::newRow("yearly at a time of day")
-            << eventText("DTSTART:20240512T100000Z\nRRULE:FREQ=YEARLY\n") << ""
-            << "";
+        QTest::newRow("yearly at a time of day keeps its day")
+            << eventText("DTSTART:20240512T100000Z\nRRULE:FREQ=YEARLY\n") << "anniversary"
+            << "2024-05-12";
         QTest::newRow("weekly") << eventText("DTSTART;VALUE=DATE:20240512\nRRULE:FREQ=WEEKLY\n")
                                 << ""
                                 << "";
-        QTest::newRow("list of dates")
+        QTest::newRow("list of dates all past")
             << eventText("DTSTART;VALUE=DATE:20240512\nRDATE;VALUE=DATE:20250601\n") << ""
             << "";
         QTest::newRow("changed instance of a series")
@@ -157,10 +160,10 @@ private Q_SLOTS:
         const CalendarImport::Result result = decoded(calendarOf(component));
         if (kind.isEmpty()) {
             QCOMPARE(result.entries.size(), 0);
-            QCOMPARE(result.skipped, 1);
+            QCOMPARE(result.skipped(), 1);
             return;
         }
-        QCOMPARE(result.skipped, 0);
+        QCOMPARE(result.skipped(), 0);
         QCOMPARE(result.entries.size(), 1);
         const DayItem& item = result.entries.first().item;
         QCOMPARE(rawValue(item.kind), kind);
@@ -274,8 +277,20 @@ private Q_SLOTS:
                          "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=8;BYMONTHDAY=16\n")
             << ""
             << "";
+        // 闰二月初一: here it comes back in the ordinary second month in other years.
         QTest::newRow("start in a leap month")
-            << eventText("DTSTART;VALUE=DATE:20230322\nRRULE:RSCALE=CHINESE;FREQ=YEARLY\n") << ""
+            << eventText("DTSTART;VALUE=DATE:20230322\nRRULE:RSCALE=CHINESE;FREQ=YEARLY\n")
+            << "anniversary"
+            << "2023-03-22";
+        QTest::newRow("leap month named")
+            << eventText("DTSTART;VALUE=DATE:20230322\n"
+                         "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=2L;BYMONTHDAY=1;SKIP=BACKWARD\n")
+            << "anniversary"
+            << "2023-03-22";
+        QTest::newRow("leap month missing its L")
+            << eventText("DTSTART;VALUE=DATE:20230322\n"
+                         "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=1\n")
+            << ""
             << "";
         QTest::newRow("another calendar scale")
             << eventText("DTSTART;VALUE=DATE:20230322\nRRULE:RSCALE=HEBREW;FREQ=YEARLY\n") << ""
@@ -289,10 +304,10 @@ private Q_SLOTS:
         const CalendarImport::Result result = decoded(calendarOf(components));
         if (kind.isEmpty()) {
             QCOMPARE(result.entries.size(), 0);
-            QCOMPARE(result.skipped, 1);
+            QCOMPARE(result.skipped(), 1);
             return;
         }
-        QCOMPARE(result.skipped, 0);
+        QCOMPARE(result.skipped(), 0);
         QCOMPARE(result.entries.size(), 1);
         const DayItem& item = result.entries.first().item;
         QCOMPARE(rawValue(item.kind), kind);
@@ -367,7 +382,7 @@ private Q_SLOTS:
         QFETCH(int, skipped);
         const CalendarImport::Result result = decoded(text);
         QCOMPARE(result.entries.size(), items);
-        QCOMPARE(result.skipped, skipped);
+        QCOMPARE(result.skipped(), skipped);
         for (const CalendarImport::Entry& entry : result.entries) {
             const DayItem& item = entry.item;
             QCOMPARE(item.title, QStringLiteral("奶奶"));
@@ -377,42 +392,210 @@ private Q_SLOTS:
         }
     }
 
-    // Twenty events per lunar item make our own export far larger than what is parsed of it:
-    // here one item's events, repeated past the size a calendar's text may have.
+    // Each lunar item is one event: an export of many comes back whole, and well under the
+    // size a calendar's text may have.
     void largeExportOfLunarItems() {
-        DayItem item;
-        item.id = QUuid::createUuid();
-        item.kind = ItemKind::birthday;
-        item.calendar = CalendarSystem::chinese;
-        item.title = QStringLiteral("奶奶");
-        item.note = QString(200, u'长');
-        item.remind = true;
-        // Every event carries both alarms, so every later one is still a copy of the first.
-        item.remindAhead = 7;
-        item.day = Day(1950, 9, 26);
-        const QByteArray exported = CalendarExport::encode({item}, Day(2025, 3, 10));
-        const qsizetype first = exported.indexOf("BEGIN:VEVENT");
-        const qsizetype second = exported.indexOf("BEGIN:VEVENT", first + 1);
-        const qsizetype end = exported.lastIndexOf("END:VCALENDAR");
-        const QByteArray later = exported.sliced(second, end - second);
-        const QByteArray text = exported.first(second) +
-                                later.repeated(CalendarImport::maxParsedSize / later.size() + 1) +
-                                exported.sliced(end);
-        QVERIFY(text.size() > CalendarImport::maxParsedSize);
-        const CalendarImport::Result result = decoded(text);
-        QCOMPARE(result.skipped, 0);
-        QCOMPARE(result.entries.size(), 1);
-        QCOMPARE(result.entries.first().item.id, item.id);
-        QCOMPARE(result.entries.first().item.note, item.note);
-        QCOMPARE(result.entries.first().item.remindAhead, 7);
+        QList<DayItem> items;
+        for (int i = 0; i < 2000; ++i) {
+            DayItem item;
+            item.kind = ItemKind::birthday;
+            item.calendar = CalendarSystem::chinese;
+            item.title = QStringLiteral("奶奶 %1").arg(i);
+            item.note = QString(2000, u'长');
+            item.remind = true;
+            item.remindAhead = 7;
+            item.day = Day(1950 + i % 100, 9, 26);
+            items.append(item);
+        }
+        for (const CalendarExport::LunarDates dates :
+             {CalendarExport::LunarDates::ruleOnly, CalendarExport::LunarDates::comingDays}) {
+            const QByteArray exported = CalendarExport::encode(items, Day(2025, 3, 10), dates);
+            QVERIFY(exported.size() < CalendarImport::maxParsedSize / 4);
+            const CalendarImport::Result result = decoded(exported);
+            QCOMPARE(result.skipped(), 0);
+            QCOMPARE(result.entries.size(), items.size());
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const DayItem& item = result.entries[i].item;
+                QCOMPARE(item.id, items[i].id);
+                QCOMPARE(item.day, items[i].day);
+                QCOMPARE(item.calendar, CalendarSystem::chinese);
+                QCOMPARE(item.note, items[i].note);
+                QCOMPARE(item.remindAhead, 7);
+            }
+        }
 
-        // Another calendar's text of that size is not parsed.
+        // A text of more than that is not parsed, and the message speaks of a calendar file.
         const auto refused = CalendarImport::decode(
             calendarOf(eventText("DTSTART;VALUE=DATE:20240512\nDESCRIPTION:" +
                                  QByteArray(CalendarImport::maxParsedSize, 'x') + "\n")),
             shanghai, importTime);
         QVERIFY(!refused);
-        QCOMPARE(refused.error(), QStringLiteral("日历内容超过 64 MB，无法导入。"));
+        QCOMPARE(refused.error(), QStringLiteral("日历文件超过 64 MB，无法导入。"));
+    }
+
+    // Every entry left out is counted under its own reason.
+    void skipReasons_data() {
+        using R = CalendarImport::SkipReason;
+        QTest::addColumn<QByteArray>("component");
+        QTest::addColumn<R>("reason");
+        QTest::newRow("daily") << eventText("DTSTART;VALUE=DATE:20240512\nRRULE:FREQ=DAILY\n")
+                               << R::dailyRule;
+        QTest::newRow("weekly") << eventText("DTSTART;VALUE=DATE:20240512\nRRULE:FREQ=WEEKLY\n")
+                                << R::weeklyRule;
+        QTest::newRow("monthly") << eventText("DTSTART;VALUE=DATE:20240512\nRRULE:FREQ=MONTHLY\n")
+                                 << R::monthlyRule;
+        QTest::newRow("second Sunday of May")
+            << eventText("DTSTART;VALUE=DATE:20240512\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=2SU\n")
+            << R::otherRule;
+        QTest::newRow("other calendar scale")
+            << eventText("DTSTART;VALUE=DATE:20230322\nRRULE:RSCALE=HEBREW;FREQ=YEARLY\n")
+            << R::otherRule;
+        QTest::newRow("yearly with a date of another month")
+            << eventText("DTSTART;VALUE=DATE:20150501\nRRULE:FREQ=YEARLY\n"
+                         "RDATE;VALUE=DATE:20160601\n")
+            << R::extraDates;
+        QTest::newRow("changed instance without its series")
+            << eventText("DTSTART;VALUE=DATE:20240513\nRECURRENCE-ID;VALUE=DATE:20240512\n")
+            << R::changedInstance;
+        QTest::newRow("journal") << QByteArray(
+                                        "BEGIN:VJOURNAL\nUID:j\nSUMMARY:Diary\nEND:VJOURNAL\n")
+                                 << R::journal;
+        QTest::newRow("cancelled")
+            << eventText("DTSTART;VALUE=DATE:20240512\nSTATUS:CANCELLED\n") << R::cancelled;
+        QTest::newRow("no title") << eventText("DTSTART;VALUE=DATE:20240512\n", "") << R::noTitle;
+        QTest::newRow("no start") << eventText("") << R::noDate;
+        QTest::newRow("to-do due on no date") << todoText("DUE:garbage\n") << R::dueNotDate;
+        QTest::newRow("to-do starting on no date") << todoText("DTSTART:2020\n") << R::dueNotDate;
+        QTest::newRow("finite series over")
+            << eventText("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=WEEKLY;UNTIL=20200301\n")
+            << R::seriesEnded;
+        QTest::newRow("finite series too long")
+            << eventText("DTSTART;VALUE=DATE:20260101\nRRULE:FREQ=DAILY;COUNT=1000\n")
+            << R::tooManyOccurrences;
+        QTest::newRow("endless daily to-do")
+            << todoText("DUE;VALUE=DATE:20260101\nRRULE:FREQ=DAILY\n") << R::dailyRule;
+    }
+
+    void skipReasons() {
+        using R = CalendarImport::SkipReason;
+        QFETCH(QByteArray, component);
+        QFETCH(R, reason);
+        const CalendarImport::Result result = decoded(calendarOf(component));
+        QCOMPARE(result.entries.size(), 0);
+        QCOMPARE(result.findings.skipped, (QMap<R, qsizetype>{{reason, 1}}));
+        QCOMPARE(CalendarImport::skipLines(result.findings),
+                 QStringList{CalendarImport::describe(reason) + QStringLiteral(" 1 项")});
+    }
+
+    // What an item cannot hold is counted and named; the item keeps its first day.
+    void changesAreNamed() {
+        const CalendarImport::Result result = decoded(calendarOf(
+            eventText("DTSTART;VALUE=DATE:20270205\nDTEND;VALUE=DATE:20270214\n", "春节假期") +
+            eventText("DTSTART;VALUE=DATE:20270101\nDURATION:P3D\n", "元旦") +
+            eventText("DTSTART:20270105T100000Z\nDTEND:20270105T110000Z\n", "会议") +
+            eventText("DTSTART;TZID=Europe/Berlin:20270106T090000\n", "早会") +
+            todoText("DUE:20270107T180000Z\n") +
+            // Midnight to midnight, as some programs write a whole day.
+            eventText("DTSTART;TZID=Europe/Berlin:20200301T000000\n"
+                      "DTEND;TZID=Europe/Berlin:20200302T000000\nRRULE:FREQ=YEARLY\n",
+                      "Outlook 纪念") +
+            eventText("DTSTART:20200302T000000\nRRULE:FREQ=YEARLY\n"
+                      "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\n",
+                      "Flagged") +
+            eventText("DTSTART;VALUE=DATE:20000229\nRRULE:FREQ=YEARLY\n", "Leap") +
+            eventText("DTSTART;VALUE=DATE:20000229\n"
+                      "RRULE:RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD\n",
+                      "Leap forward") +
+            eventText("DTSTART;VALUE=DATE:20000229\n"
+                      "RRULE:RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=BACKWARD\n",
+                      "Leap backward") +
+            eventText("DTSTART;VALUE=DATE:20150501\nRRULE:FREQ=YEARLY\n"
+                      "EXDATE;VALUE=DATE:20270501\n",
+                      "Gaps")));
+        QStringList days;
+        for (const CalendarImport::Entry& entry : result.entries)
+            days << rawValue(entry.item.kind) + u' ' + entry.item.day->key();
+        QCOMPARE(days, (QStringList{"task 2027-02-05", "task 2027-01-01", "task 2027-01-05",
+                                    "task 2027-01-06", "task 2027-01-08", "anniversary 2020-03-01",
+                                    "anniversary 2020-03-02", "anniversary 2000-02-29",
+                                    "anniversary 2000-02-29", "anniversary 2000-02-29",
+                                    "anniversary 2015-05-01"}));
+        QCOMPARE(result.skipped(), 0);
+        QCOMPARE(CalendarImport::changeLines(result.findings),
+                 (QStringList{QStringLiteral("3 项有具体时间，导入后只保留日期。"),
+                              QStringLiteral("1 项跨越 3 天，导入为 3 天中的第一天。"),
+                              QStringLiteral("1 项跨越 9 天，导入为 9 天中的第一天。"),
+                              QStringLiteral("1 项每年重复的日程有跳过的年份（EXDATE），"
+                                             "导入后每年都会出现。"),
+                              QStringLiteral("2 项在 2 月 29 日的每年重复日程，平年导入后在 "
+                                             "2 月 28 日。")}));
+    }
+
+    // A series with an end gives its remaining occurrences as tasks, left-out days too.
+    void finiteSeries_data() {
+        QTest::addColumn<QByteArray>("component");
+        QTest::addColumn<QStringList>("days");
+        QTest::newRow("yearly count")
+            << eventText("DTSTART;VALUE=DATE:20200601\nRRULE:FREQ=YEARLY;COUNT=9\n")
+            << QStringList{"2026-06-01", "2027-06-01", "2028-06-01"};
+        QTest::newRow("weekly until, a week left out")
+            << eventText("DTSTART;VALUE=DATE:20260504\nRRULE:FREQ=WEEKLY;UNTIL=20260601\n"
+                         "EXDATE;VALUE=DATE:20260518\n")
+            << QStringList{"2026-05-11", "2026-05-25", "2026-06-01"};
+        QTest::newRow("dates listed")
+            << eventText("DTSTART;VALUE=DATE:20260601\nRDATE;VALUE=DATE:20260701,20260801\n")
+            << QStringList{"2026-06-01", "2026-07-01", "2026-08-01"};
+        QTest::newRow("timed daily count, days here")
+            << eventText("DTSTART:20260601T180000Z\nRRULE:FREQ=DAILY;COUNT=2\n")
+            << QStringList{"2026-06-02", "2026-06-03"};
+        QTest::newRow("to-do monthly count")
+            << todoText("DUE;VALUE=DATE:20260531\nRRULE:FREQ=MONTHLY;COUNT=3\n")
+            << QStringList{"2026-05-31", "2026-07-31", "2026-08-31"};
+    }
+
+    void finiteSeries() {
+        QFETCH(QByteArray, component);
+        QFETCH(QStringList, days);
+        const CalendarImport::Result result = decoded(calendarOf(component));
+        QCOMPARE(result.skipped(), 0);
+        QStringList read;
+        QSet<QUuid> ids;
+        for (const CalendarImport::Entry& entry : result.entries) {
+            QCOMPARE(entry.item.kind, ItemKind::task);
+            read << entry.item.day->key();
+            ids.insert(entry.item.id);
+        }
+        QCOMPARE(read, days);
+        QCOMPARE(ids.size(), days.size());
+        QCOMPARE(result.findings.finiteSeries, 1);
+        QCOMPARE(result.findings.seriesTasks, days.size());
+        // The same tasks at the next import: found as duplicates.
+        QCOMPARE(decoded(calendarOf(component)).entries.first().item.id,
+                 result.entries.first().item.id);
+    }
+
+    // Birthdays as a web calendar exports them: yearly with one changed instance per year, or
+    // year by year as extra dates, marked by a category or a property of its own.
+    void birthdaysOfAWebCalendar() {
+        const QByteArray overrides =
+            eventText("DTSTART;VALUE=DATE:19900317\nRRULE:FREQ=YEARLY\nCATEGORIES:BIRTHDAY\n",
+                      "张三") +
+            eventText("DTSTART;VALUE=DATE:20250317\nRECURRENCE-ID;VALUE=DATE:20250317\n", "张三") +
+            eventText("DTSTART;VALUE=DATE:20260318\nRECURRENCE-ID;VALUE=DATE:20260317\n", "张三");
+        const QByteArray listed =
+            QByteArray(eventText("DTSTART;VALUE=DATE:20240920\nRDATE;VALUE=DATE:20250920,"
+                                 "20260920,20270920\nX-EVENT-TYPE:birthday\n",
+                                 "李四"))
+                .replace("UID:test-1", "UID:test-3");
+        const CalendarImport::Result result = decoded(calendarOf(overrides + listed));
+        QCOMPARE(result.entries.size(), 2);
+        QCOMPARE(result.entries[0].item.kind, ItemKind::birthday);
+        QCOMPARE(dayText(result.entries[0].item.day), QStringLiteral("1990-03-17"));
+        QCOMPARE(result.entries[1].item.kind, ItemKind::birthday);
+        QCOMPARE(dayText(result.entries[1].item.day), QStringLiteral("2024-09-20"));
+        // The instance moved to another day is one the birthday cannot hold.
+        QCOMPARE(result.findings.skipped, (QMap<CalendarImport::SkipReason, qsizetype>{
+                                              {CalendarImport::SkipReason::changedInstance, 1}}));
     }
 
     void completedToDos_data() {
@@ -430,6 +613,13 @@ private Q_SLOTS:
             << QByteArray("STATUS:COMPLETED\n") << std::optional<Timestamp>(importTime);
         QTest::newRow("in process")
             << QByteArray("STATUS:IN-PROCESS\n") << std::optional<Timestamp>();
+        QTest::newRow("all percent done")
+            << QByteArray("PERCENT-COMPLETE:100\nCOMPLETED:20240101T080000Z\n")
+            << std::optional<Timestamp>(725788800.0);
+        QTest::newRow("all percent done, no time")
+            << QByteArray("PERCENT-COMPLETE:100\n") << std::optional<Timestamp>(importTime);
+        QTest::newRow("most percent done")
+            << QByteArray("PERCENT-COMPLETE:99\n") << std::optional<Timestamp>();
     }
 
     void completedToDos() {
@@ -513,7 +703,7 @@ private Q_SLOTS:
             "BEGIN:VTIMEZONE\nTZID:Asia/Shanghai\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
             "TZOFFSETFROM:+0800\nTZOFFSETTO:+0800\nEND:STANDARD\nEND:VTIMEZONE\n"));
         QCOMPARE(result.entries.size(), 0);
-        QCOMPARE(result.skipped, 0);
+        QCOMPARE(result.skipped(), 0);
     }
 
     void textsThatAreNoCalendar_data() {

@@ -53,7 +53,7 @@ private Q_SLOTS:
         read.entries = {entry(sameId),      entry(sameTitleAndDay), entry(sameTitleNoDay),
                         entry(otherDay),    entry(fresh),           entry(sameInFile),
                         entry(sameIdInFile)};
-        read.skipped = 2;
+        read.findings.skip(CalendarImport::SkipReason::cancelled, 2);
         const ImportPlan plan({stored, storedTask}, read);
 
         QCOMPARE(plan.skipped(), 2);

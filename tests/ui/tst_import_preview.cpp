@@ -39,7 +39,11 @@ private Q_SLOTS:
                         entry(ItemKind::birthday, QStringLiteral("爸爸生日"), Day(1960, 8, 2)),
                         entry(ItemKind::task, QStringLiteral("交房租"), Day(2025, 4, 1)),
                         entry(ItemKind::task, QStringLiteral("买菜"), std::nullopt)};
-        read.skipped = 3;
+        read.findings.skip(CalendarImport::SkipReason::weeklyRule, 2);
+        read.findings.skip(CalendarImport::SkipReason::journal);
+        read.findings.timed = 3;
+        read.findings.spans[9] = 1;
+        read.findings.encoding = CalendarImport::Encoding::gb18030;
         ImportPreviewDialog dialog(ImportPlan({stored}, read), QStringLiteral("家庭.ics"));
         dialog.show();
 
@@ -48,7 +52,14 @@ private Q_SLOTS:
         QCOMPARE(labelText(dialog, "count-birthday"), QStringLiteral("1 项"));
         QCOMPARE(labelText(dialog, "count-anniversary"), QStringLiteral("0 项"));
         QCOMPARE(labelText(dialog, "fileName"), QStringLiteral("家庭.ics"));
-        QVERIFY(labelText(dialog, "skipped").startsWith(QStringLiteral("另有 3 项无法导入")));
+        // Each reason on a line of its own, in a fixed order.
+        QCOMPARE(labelText(dialog, "skipped"),
+                 QStringLiteral("另有 3 项无法导入，已略过：\n· 按周重复且不结束的日程 2 项\n"
+                                "· 日志（VJOURNAL） 1 项"));
+        QCOMPARE(labelText(dialog, "changes"),
+                 QStringLiteral("文件不是 UTF-8 编码，已按 GB18030 编码读取。\n"
+                                "3 项有具体时间，导入后只保留日期。\n"
+                                "1 项跨越 9 天，导入为 9 天中的第一天。"));
         QCOMPARE(dialog.items().size(), 3);
 
         // Duplicates are left out until the user asks for them.
@@ -83,7 +94,7 @@ private Q_SLOTS:
 
     void nothingToImport() {
         CalendarImport::Result read;
-        read.skipped = 2;
+        read.findings.skip(CalendarImport::SkipReason::dailyRule, 2);
         ImportPreviewDialog dialog(ImportPlan({}, read), QStringLiteral("周会.ics"));
         dialog.show();
         QCOMPARE(labelText(dialog, "summary"), QStringLiteral("没有可导入的内容"));

@@ -1,5 +1,6 @@
 #include "storage/ical/CalendarExport.h"
 
+#include "model/lunar/ChineseCalendar.h"
 #include "model/lunar/LunarRecurrence.h"
 #include "storage/ical/IcalHandle.h"
 #include "storage/ical/IcalVocabulary.h"
@@ -17,11 +18,21 @@ namespace {
 
 using namespace ical;
 
-// Lunar items are written as this many coming occurrences.
+// Lunar items listed day by day are written with this many coming occurrences.
 constexpr int lunarYears = 20;
 
 QByteArray textValue(const QString& text) {
     return plainText(text).toUtf8();
+}
+
+// A title stays one line: calendars show a summary on one, and some refuse a line break in it.
+QByteArray titleValue(const QString& text) {
+    QString line = plainText(text);
+    for (QChar& c : line) {
+        if (c == u'\n' || c == QChar(0x2028) || c == QChar(0x2029))
+            c = u' ';
+    }
+    return line.toUtf8();
 }
 
 // Made from its text: libical's typed constructors refuse years after 3000, which a stored
@@ -110,7 +121,7 @@ void addCommon(icalcomponent* component, const DayItem& item, const QByteArray& 
 // An all-day event on `date`, recurring by `rule` when one is given.
 icalcomponent* allDayEvent(const DayItem& item, QDate date, const QByteArray& uid,
                            std::optional<icalrecurrencetype> rule) {
-    const QByteArray title = textValue(item.title);
+    const QByteArray title = titleValue(item.title);
     icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
     addCommon(event, item, title, uid);
     icalcomponent_add_property(event, dateProperty(ICAL_DTSTART_PROPERTY, date));
@@ -129,34 +140,19 @@ icalcomponent* allDayEvent(const DayItem& item, QDate date, const QByteArray& ui
     return event;
 }
 
-// yyyyMMdd, as DATE values have it, for a date of the lunar table's years (four digits).
-void appendCompactDate(QByteArray& text, QDate date) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    date.getDate(&year, &month, &day);
-    char digits[8];
-    for (int i = 3; i >= 0; --i, year /= 10)
-        digits[i] = char('0' + year % 10);
-    digits[4] = char('0' + month / 10);
-    digits[5] = char('0' + month % 10);
-    digits[6] = char('0' + day / 10);
-    digits[7] = char('0' + day % 10);
-    text.append(digits, sizeof digits);
-}
-
-QByteArray compactDate(QDate date) {
-    QByteArray text;
-    appendCompactDate(text, date);
-    return text;
-}
-
-// Room for `more` bytes, growing by at least half as much again, so that many appends stay
-// linear.
-void reserveFor(QByteArray& text, qsizetype more) {
-    const qsizetype needed = text.size() + more;
-    if (text.capacity() < needed)
-        text.reserve(std::max(needed, text.capacity() + text.capacity() / 2));
+// The rule of a lunar item by RFC 7529: every year on its lunar month (a leap month as "4L")
+// and day, and on the day before or in the ordinary month in the years without them, as it
+// recurs here.
+icalproperty* lunarRule(const LunarDate& lunar) {
+    const QByteArray text = QStringLiteral("RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=%1%2;BYMONTHDAY=%3;"
+                                           "SKIP=BACKWARD")
+                                .arg(lunar.month)
+                                .arg(lunar.leap ? QStringLiteral("L") : QString())
+                                .arg(lunar.day)
+                                .toLatin1();
+    icalproperty* property = icalproperty_new(ICAL_RRULE_PROPERTY);
+    icalproperty_set_value(property, icalvalue_new_from_string(ICAL_RECUR_VALUE, text.constData()));
+    return property;
 }
 
 // The days on which a lunar item comes back, from `from` on, at most `count` of them.
@@ -175,88 +171,39 @@ QList<Day> lunarOccurrences(const Day& stored, const Day& from, int count) {
     return days;
 }
 
-// A lunar birthday or anniversary as one single all-day event per coming year. The standard
-// form, a yearly rule with RSCALE=CHINESE, lands on the Gregorian date every year in calendars
-// that do not know RSCALE, and a list of extra dates (RDATE) is not shown by several of them;
-// single events are shown by every calendar. Our own properties tell our import that these
-// events are one item, and which day and calendar it has.
-void appendLunarEvents(QByteArray& text, const DayItem& item, QDate stored, const Day& from) {
-    QList<QDate> dates;
-    for (const Day& day : lunarOccurrences(*item.day, from, lunarYears))
-        dates.append(*day.gregorianDate());
-    // Outside the lunar table there is no occurrence to show; the item still travels.
-    if (dates.isEmpty())
-        dates.append(stored);
-    const QByteArray id = uuidText(item.id).toUtf8();
-
-    const QDate first = dates.first();
-    const ComponentHandle event(
-        allDayEvent(item, first, id + '-' + compactDate(first), std::nullopt));
-    icalcomponent_add_property(event.get(),
-                               icalproperty_new_categories(QByteArray("农历").constData()));
-    icalcomponent_add_property(event.get(), xProperty(itemProperty, id));
-    icalcomponent_add_property(event.get(),
+// A lunar birthday or anniversary as one all-day event on its stored day. Calendars that know
+// RFC 7529 repeat it by its lunar rule; for those that do not, the coming years' days can be
+// listed instead (RDATE), since they would take the rule for a Gregorian one. Our own property
+// tells our import its calendar, whatever another program made of the rule.
+icalcomponent* lunarEvent(const DayItem& item, QDate stored, const Day& from, LunarDates dates) {
+    icalcomponent* event = allDayEvent(item, stored, uuidText(item.id).toUtf8(), std::nullopt);
+    icalcomponent_add_property(event, icalproperty_new_categories(QByteArray("农历").constData()));
+    icalcomponent_add_property(event,
                                xProperty(calendarProperty, rawValue(item.calendar).toUtf8()));
-    icalcomponent_add_property(
-        event.get(),
-        xProperty(storedDayProperty, stored.toString(QStringLiteral("yyyyMMdd")).toLatin1()));
-    const BufferHandle written(icalcomponent_as_ical_string_r(event.get()));
-    const QByteArrayView model(written.get());
-
-    // The other occurrences differ from the first only in these three lines, which are too
-    // short to be folded and cannot occur inside a text value (libical escapes line breaks):
-    // they are written into the first one's text, many times faster than building each event.
-    enum Line { uid, start, end };
-    const auto appendLine = [&](QByteArray& to, Line line, QDate date) {
-        switch (line) {
-        case uid:
-            to.append("\r\nUID:").append(id).append('-');
-            appendCompactDate(to, date);
-            break;
-        case start:
-            to.append("\r\nDTSTART;VALUE=DATE:");
-            appendCompactDate(to, date);
-            break;
-        case end:
-            to.append("\r\nDTEND;VALUE=DATE:");
-            appendCompactDate(to, date.addDays(1));
-            break;
-        }
-    };
-    // Where each line is in the first event (a whole line: its break follows) and how long it
-    // is there, in the order they stand there; a line it lacks sorts last and is left out.
-    constexpr qsizetype absent = std::numeric_limits<qsizetype>::max();
-    struct Place {
-        qsizetype at;
-        qsizetype size;
-        Line line;
-    };
-    std::array<Place, 3> places{{{absent, 0, uid}, {absent, 0, start}, {absent, 0, end}}};
-    for (Place& place : places) {
-        QByteArray written;
-        appendLine(written, place.line, first);
-        if (const qsizetype at = model.indexOf(written + "\r\n"); at >= 0)
-            place = {at, written.size(), place.line};
+    const std::optional<LunarDate> lunar = ChineseCalendar::fromGregorian(*item.day);
+    // Outside the lunar table there is no rule to write; the item still travels.
+    if (!lunar)
+        return event;
+    if (dates == LunarDates::ruleOnly) {
+        icalcomponent_add_property(event, lunarRule(*lunar));
+        return event;
     }
-    std::ranges::sort(places, {}, &Place::at);
-
-    reserveFor(text, model.size() * dates.size());
-    text.append(model);
-    for (qsizetype i = 1; i < dates.size(); ++i) {
-        qsizetype copied = 0;
-        for (const Place& place : places) {
-            if (place.at == absent)
-                break;
-            text.append(model.sliced(copied, place.at - copied));
-            appendLine(text, place.line, dates[i]);
-            copied = place.at + place.size;
-        }
-        text.append(model.sliced(copied));
+    for (const Day& day : lunarOccurrences(*item.day, from, lunarYears)) {
+        if (day == *item.day)
+            continue;
+        icaldatetimeperiodtype value{};
+        value.time = icaltime_null_date();
+        value.time.year = int(day.year);
+        value.time.month = int(day.month);
+        value.time.day = int(day.day);
+        value.period = icalperiodtype_null_period();
+        icalcomponent_add_property(event, icalproperty_new_rdate(value));
     }
+    return event;
 }
 
 icalcomponent* todo(const DayItem& item, std::optional<QDate> date) {
-    const QByteArray title = textValue(item.title);
+    const QByteArray title = titleValue(item.title);
     icalcomponent* todo = icalcomponent_new(ICAL_VTODO_COMPONENT);
     addCommon(todo, item, title, uuidText(item.id).toUtf8());
     if (date)
@@ -275,7 +222,7 @@ icalcomponent* todo(const DayItem& item, std::optional<QDate> date) {
 
 } // namespace
 
-QByteArray encode(const QList<DayItem>& items, const Day& from) {
+QByteArray encode(const QList<DayItem>& items, const Day& from, LunarDates dates) {
     ComponentHandle calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(),
@@ -295,13 +242,11 @@ QByteArray encode(const QList<DayItem>& items, const Day& from) {
     for (const DayItem& item : items) {
         const std::optional<QDate> date =
             item.day ? item.day->gregorianDate() : std::optional<QDate>();
-        if (item.kind != ItemKind::task && date && item.calendar == CalendarSystem::chinese) {
-            appendLunarEvents(text, item, *date, from);
-            continue;
-        }
         ComponentHandle component;
         if (item.kind == ItemKind::task)
             component.reset(todo(item, date));
+        else if (date && item.calendar == CalendarSystem::chinese)
+            component.reset(lunarEvent(item, *date, from, dates));
         else if (date)
             component.reset(
                 allDayEvent(item, *date, uuidText(item.id).toUtf8(), yearlyRule(*date)));

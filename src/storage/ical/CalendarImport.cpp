@@ -1,15 +1,17 @@
 #include "storage/ical/CalendarImport.h"
 
 #include "model/DayLogic.h"
-#include "model/lunar/ChineseCalendar.h"
+#include "storage/ical/CalendarText.h"
 #include "storage/ical/IcalHandle.h"
 #include "storage/ical/IcalVocabulary.h"
-#include "storage/ical/RepeatedEvents.h"
+#include "storage/ical/RecurrenceRules.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QUuid>
+#include <vector>
 
 namespace kelmo::CalendarImport {
 
@@ -21,8 +23,7 @@ using namespace ical;
 // time, so that importing the same file again finds the items it brought in before.
 const QUuid foreignIdentifiers = QUuid::fromString(u"6f9d3c2e-8a41-4b7e-9c55-1d2e3f4a5b6c");
 
-QUuid idFor(const char* uid) {
-    const QByteArray text(uid ? uid : "");
+QUuid idFor(const QByteArray& text) {
     if (text.trimmed().isEmpty())
         return QUuid::createUuid();
     if (text.size() == 36 || text.size() == 38) {
@@ -59,14 +60,6 @@ QString titleText(const char* summary) {
     return DayLogic::trimmed(title);
 }
 
-// libical keeps what a file says, 2015-55-75 included.
-bool realTime(icaltimetype time) {
-    if (icaltime_is_null_time(time) || !QDate::isValid(time.year, time.month, time.day))
-        return false;
-    return time.is_date || (time.hour >= 0 && time.hour < 24 && time.minute >= 0 &&
-                            time.minute < 60 && time.second >= 0 && time.second <= 60);
-}
-
 // An instant in the years the export can write again (1 to 3000), or nothing.
 std::optional<Timestamp> timestampOf(icaltimetype time) {
     if (!realTime(time) || time.year < 1 || time.year > 3000)
@@ -76,68 +69,8 @@ std::optional<Timestamp> timestampOf(icaltimetype time) {
     return double(seconds) - double(referenceDateUnixSeconds);
 }
 
-// A date stays the day written; a time of day in a known zone, or in UTC, is the day it falls
-// on here. A time without a zone (a "floating" time) is the same wall-clock time everywhere.
-std::optional<Day> dayOf(icaltimetype time, const Calendar& calendar) {
-    if (!realTime(time))
-        return std::nullopt;
-    if (time.is_date || !time.zone)
-        return Day(time.year, time.month, time.day);
-    const time_t seconds = icaltime_as_timet_with_zone(time, time.zone);
-    return Day::fromInstant(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC), calendar);
-}
-
-bool unused(const short* values) {
-    return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
-}
-
-bool onlyValue(const short* values, int value) {
-    return values[0] == value && values[1] == ICAL_RECURRENCE_ARRAY_MAX;
-}
-
-// A yearly rule with nothing but a month and a day of the month.
-bool yearlyByMonthAndDay(const icalrecurrencetype& rule) {
-    return rule.freq == ICAL_YEARLY_RECURRENCE && rule.interval <= 1 && unused(rule.by_second) &&
-           unused(rule.by_minute) && unused(rule.by_hour) && unused(rule.by_day) &&
-           unused(rule.by_year_day) && unused(rule.by_week_no) && unused(rule.by_set_pos);
-}
-
-bool isScale(const icalrecurrencetype& rule, const char* scale) {
-    return rule.rscale && qstricmp(rule.rscale, scale) == 0;
-}
-
-// Every year on the start's month and day, which is all an anniversary can be. The last day of
-// February for a start on 29 February is the same thing as this application sees it.
-bool plainYearly(const icalrecurrencetype& rule, icaltimetype start) {
-    if (!yearlyByMonthAndDay(rule) || (rule.rscale && *rule.rscale && !isScale(rule, "GREGORIAN")))
-        return false;
-    if (!unused(rule.by_month) && !onlyValue(rule.by_month, start.month))
-        return false;
-    if (unused(rule.by_month_day) || onlyValue(rule.by_month_day, start.day))
-        return true;
-    return start.month == 2 && start.day == 29 && onlyValue(rule.by_month_day, -1);
-}
-
-// Every year on the start's lunar month and day (RFC 7529), as a lunar anniversary recurs. A
-// start in a leap month is left alone: such a rule may skip the years without that month,
-// where an anniversary here comes back in the ordinary month.
-bool lunarYearly(const icalrecurrencetype& rule, const Day& start) {
-    if (!yearlyByMonthAndDay(rule) || !isScale(rule, "CHINESE"))
-        return false;
-    const std::optional<LunarDate> lunar = ChineseCalendar::fromGregorian(start);
-    if (!lunar || lunar->leap)
-        return false;
-    if (!unused(rule.by_month) &&
-        !(rule.by_month[1] == ICAL_RECURRENCE_ARRAY_MAX &&
-          !icalrecurrencetype_month_is_leap(rule.by_month[0]) &&
-          icalrecurrencetype_month_month(rule.by_month[0]) == lunar->month)) {
-        return false;
-    }
-    return unused(rule.by_month_day) || onlyValue(rule.by_month_day, lunar->day);
-}
-
-// The value of one of our own properties, or nothing.
-std::optional<QString> ownProperty(icalcomponent* component, const char* name) {
+// The value of an X- property, or nothing.
+std::optional<QString> xProperty(icalcomponent* component, const char* name) {
     for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_X_PROPERTY);
          property; property = icalcomponent_get_next_property(component, ICAL_X_PROPERTY)) {
         const char* propertyName = icalproperty_get_x_name(property);
@@ -166,13 +99,30 @@ QStringList categoriesOf(icalcomponent* component) {
     return categories;
 }
 
+// Whether a property of another program's own marks a birthday: a name such as
+// X-…-BIRTHDAY, or a value that is the word itself (an event type of a web calendar's
+// birthday export).
+bool xPropertySaysBirthday(icalcomponent* component) {
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_X_PROPERTY);
+         property; property = icalcomponent_get_next_property(component, ICAL_X_PROPERTY)) {
+        const QByteArray name(icalproperty_get_x_name(property));
+        if (name.toUpper().contains("BIRTHDAY"))
+            return true;
+        const QString value = QString::fromUtf8(icalproperty_get_x(property)).trimmed();
+        if (kindOfCategory(value) == ItemKind::birthday)
+            return true;
+    }
+    return false;
+}
+
 ItemKind yearlyKind(icalcomponent* component, const QString& title) {
     for (const QString& category : categoriesOf(component)) {
         const std::optional<ItemKind> kind = kindOfCategory(category);
         if (kind && *kind != ItemKind::task)
             return *kind;
     }
-    return namesBirthday(title) ? ItemKind::birthday : ItemKind::anniversary;
+    return namesBirthday(title) || xPropertySaysBirthday(component) ? ItemKind::birthday
+                                                                    : ItemKind::anniversary;
 }
 
 // The lead time of an alarm at 09:00 one, three or seven days before an all-day event (the
@@ -204,155 +154,390 @@ bool has(icalcomponent* component, icalproperty_kind kind) {
     return icalcomponent_get_first_property(component, kind) != nullptr;
 }
 
-class Reader {
-public:
-    Reader(const Calendar& calendar, Timestamp now) : m_calendar(calendar), m_now(now) {}
+// Whether the file had the property but libical could not read its value: it keeps the reason
+// in an X-LIC-ERROR property instead, naming the property.
+bool unreadable(icalcomponent* component, const char* name) {
+    const QByteArray said = QByteArray(" ") + name + " property";
+    for (icalproperty* error = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY);
+         error; error = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
+        if (QByteArrayView(icalproperty_get_xlicerror(error)).contains(said))
+            return true;
+    }
+    return false;
+}
 
-    void read(icalcomponent* component) {
-        switch (icalcomponent_isa(component)) {
-        case ICAL_VEVENT_COMPONENT:
-        case ICAL_VTODO_COMPONENT:
-            if (readItem(component) == Outcome::skipped)
-                ++m_result.skipped;
-            return;
-        case ICAL_VJOURNAL_COMPONENT:
-            ++m_result.skipped;
-            return;
-        case ICAL_XROOT_COMPONENT:
-        case ICAL_VCALENDAR_COMPONENT:
-            for (icalcomponent* child =
-                     icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
-                 child; child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
-                read(child);
-            }
-            return;
-        default:
-            // Time zones, free/busy and the like describe no item.
-            return;
+QList<icaltimetype> datesOf(icalcomponent* component, icalproperty_kind kind) {
+    QList<icaltimetype> dates;
+    for (icalproperty* property = icalcomponent_get_first_property(component, kind); property;
+         property = icalcomponent_get_next_property(component, kind)) {
+        if (kind == ICAL_EXDATE_PROPERTY) {
+            dates.append(icalproperty_get_exdate(property));
+        } else {
+            const icaldatetimeperiodtype value = icalproperty_get_rdate(property);
+            dates.append(icaltime_is_null_time(value.time) ? value.period.start : value.time);
         }
     }
+    return dates;
+}
 
-    // Whether an event naming this item (X-KELMO-ITEM) became an item.
-    bool readLunarItem(const QString& item) const { return m_lunarItems.contains(item); }
+bool midnight(icaltimetype time) {
+    return !time.is_date && time.hour == 0 && time.minute == 0 && time.second == 0;
+}
+
+qint64 daysBetween(icaltimetype from, icaltimetype to) {
+    return QDate(from.year, from.month, from.day).daysTo(QDate(to.year, to.month, to.day));
+}
+
+// When an event takes place: its start, whether it is all-day however that is written, and
+// over how many days it spans.
+struct EventTime {
+    icaltimetype start;
+    bool allDay = false;
+    qint64 days = 1;
+};
+
+EventTime eventTime(icalcomponent* component) {
+    EventTime when;
+    when.start = icalcomponent_get_dtstart(component);
+    icaltimetype end = icaltime_null_time();
+    if (has(component, ICAL_DTEND_PROPERTY) || has(component, ICAL_DURATION_PROPERTY))
+        end = icalcomponent_get_dtend(component);
+    const bool endReal = realTime(end) && realTime(when.start);
+    if (when.start.is_date) {
+        when.allDay = true;
+    } else if (realTime(when.start)) {
+        // Some programs write an all-day event from midnight to midnight, and say so in a
+        // property of their own.
+        const std::optional<QString> flag = xProperty(component, "X-MICROSOFT-CDO-ALLDAYEVENT");
+        const bool flagged = flag && flag->compare(u"TRUE", Qt::CaseInsensitive) == 0;
+        const bool midnights =
+            endReal && midnight(when.start) && midnight(end) && daysBetween(when.start, end) >= 1;
+        if (flagged || midnights) {
+            when.allDay = true;
+            when.start.is_date = 1;
+            when.start.hour = when.start.minute = when.start.second = 0;
+        }
+    }
+    if (when.allDay && endReal)
+        when.days = std::max<qint64>(1, daysBetween(when.start, end));
+    return when;
+}
+
+// A component waiting to be read, in file order.
+struct Pending {
+    icalcomponent* component;
+    QByteArray uid;
+};
+
+class Reader {
+public:
+    Reader(const Calendar& calendar, Timestamp now)
+        : m_calendar(calendar), m_now(now),
+          m_today(Day::fromInstant(dateTimeFromTimestamp(now), calendar)) {}
+
+    // Every event, to-do and journal entry under `root`, found without recursion: a file
+    // decides how deep its components nest.
+    void read(icalcomponent* root) {
+        std::vector<icalcomponent*> containers{root};
+        std::vector<Pending> changedInstances;
+        const auto visit = [&](icalcomponent* component) {
+            switch (icalcomponent_isa(component)) {
+            case ICAL_VEVENT_COMPONENT:
+            case ICAL_VTODO_COMPONENT: {
+                Pending pending{component, QByteArray(icalcomponent_get_uid(component))};
+                if (has(component, ICAL_RECURRENCEID_PROPERTY))
+                    changedInstances.push_back(pending);
+                else
+                    readMaster(pending);
+                return;
+            }
+            case ICAL_VJOURNAL_COMPONENT:
+                m_result.findings.skip(SkipReason::journal);
+                return;
+            case ICAL_XROOT_COMPONENT:
+            case ICAL_VCALENDAR_COMPONENT:
+                containers.push_back(component);
+                return;
+            default:
+                // Time zones, free/busy and the like describe no item.
+                return;
+            }
+        };
+        // Breadth by breadth keeps the order of a file of one calendar.
+        for (std::size_t next = 0; next < containers.size(); ++next) {
+            icalcomponent* container = containers[next];
+            if (next == 0 && icalcomponent_isa(container) != ICAL_XROOT_COMPONENT &&
+                icalcomponent_isa(container) != ICAL_VCALENDAR_COMPONENT) {
+                visit(container);
+                continue;
+            }
+            for (icalcomponent* child =
+                     icalcomponent_get_first_component(container, ICAL_ANY_COMPONENT);
+                 child; child = icalcomponent_get_next_component(container, ICAL_ANY_COMPONENT))
+                visit(child);
+        }
+        for (const Pending& pending : changedInstances)
+            readChangedInstance(pending);
+    }
 
     Result take() { return std::move(m_result); }
 
 private:
-    // A component becomes an item, is skipped, or is another occurrence of a lunar item read
-    // before.
-    enum class Outcome { item, skipped, sameItem };
+    Findings& findings() { return m_result.findings; }
 
-    Outcome readItem(icalcomponent* component) {
-        // A changed instance of a series belongs to a series this application cannot hold.
-        if (has(component, ICAL_RECURRENCEID_PROPERTY))
-            return Outcome::skipped;
-        const icalproperty_status status = icalcomponent_get_status(component);
-        if (status == ICAL_STATUS_CANCELLED)
-            return Outcome::skipped;
+    void readMaster(const Pending& pending) {
+        if (const std::optional<SkipReason> reason = readItem(pending))
+            findings().skip(*reason);
+    }
 
-        // The events of one lunar item carry its id; the first of them stands for it.
-        const std::optional<QString> lunarItem = ownProperty(component, itemProperty);
-        if (lunarItem && m_lunarItems.contains(*lunarItem))
-            return Outcome::sameItem;
+    // A changed occurrence of a yearly item read before that only says its day again (as a web
+    // calendar's birthdays come, one per year) adds nothing; any other is left out.
+    void readChangedInstance(const Pending& pending) {
+        const auto yearly = m_yearlyDays.constFind(pending.uid);
+        if (yearly != m_yearlyDays.constEnd() &&
+            icalcomponent_get_status(pending.component) != ICAL_STATUS_CANCELLED) {
+            const icaltimetype start = eventTime(pending.component).start;
+            if (realTime(start) && start.month == yearly->month && start.day == yearly->day)
+                return;
+        }
+        findings().skip(SkipReason::changedInstance);
+    }
+
+    // Reads one component that is no changed instance; the reason it gives no item otherwise.
+    std::optional<SkipReason> readItem(const Pending& pending) {
+        icalcomponent* component = pending.component;
+        if (icalcomponent_get_status(component) == ICAL_STATUS_CANCELLED)
+            return SkipReason::cancelled;
+
+        // The events of a lunar item of an earlier export of ours, one per year, carry its id;
+        // the first of them stands for it.
+        const std::optional<QString> ownItem = xProperty(component, itemProperty);
+        if (ownItem && m_ownItems.contains(*ownItem))
+            return std::nullopt;
 
         Entry entry;
         DayItem& item = entry.item;
         // The whole title tells the kind; the item keeps what fits.
         item.title = titleText(icalcomponent_get_summary(component));
         if (item.title.isEmpty())
-            return Outcome::skipped;
-        const bool event = icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
-        if (event) {
-            if (!readEventDay(component, item))
-                return Outcome::skipped;
-        } else {
-            readTodo(component, item);
-        }
-        if (exceeds(item.title, DayLogic::maxTitleCharacters)) {
-            item.title =
-                DayLogic::trimmed(firstCharacters(item.title, DayLogic::maxTitleCharacters));
-            entry.titleShortened = true;
-        }
-        if (item.day && !item.day->gregorianDate())
-            return Outcome::skipped;
-
-        item.id = lunarItem ? idFor(lunarItem->toUtf8().constData())
-                            : idFor(icalcomponent_get_uid(component));
-        QString note = plainText(QString::fromUtf8(icalcomponent_get_description(component)));
-        if (exceeds(note, DayLogic::maxNoteCharacters)) {
-            note = firstCharacters(note, DayLogic::maxNoteCharacters);
-            entry.noteShortened = true;
-        }
-        item.note = note;
+            return SkipReason::noTitle;
+        item.note = plainText(QString::fromUtf8(icalcomponent_get_description(component)));
         if (icalproperty* priority =
                 icalcomponent_get_first_property(component, ICAL_PRIORITY_PROPERTY)) {
             const int value = icalproperty_get_priority(priority);
             item.important = value >= 1 && value <= 4;
         }
-        item.remind =
-            item.day && icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT);
-        if (item.remind && item.kind != ItemKind::task)
-            item.remindAhead = remindAheadOf(component);
         item.createdAt = m_now;
         if (icalproperty* created =
                 icalcomponent_get_first_property(component, ICAL_CREATED_PROPERTY)) {
             item.createdAt = timestampOf(icalproperty_get_created(created)).value_or(m_now);
         }
         item.updatedAt = m_now;
+        item.id = ownItem ? idFor(ownItem->toUtf8()) : idFor(pending.uid);
 
-        if (!DayLogic::validate(item, m_calendar))
-            return Outcome::skipped;
-        if (lunarItem)
-            m_lunarItems.insert(*lunarItem);
+        const bool event = icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT;
+        std::expected<Shape, SkipReason> shape =
+            event ? eventShape(component, item) : todoShape(component, item);
+        if (!shape)
+            return shape.error();
+        if (exceeds(item.title, DayLogic::maxTitleCharacters)) {
+            item.title =
+                DayLogic::trimmed(firstCharacters(item.title, DayLogic::maxTitleCharacters));
+            entry.titleShortened = true;
+        }
+        if (exceeds(item.note, DayLogic::maxNoteCharacters)) {
+            item.note = firstCharacters(item.note, DayLogic::maxNoteCharacters);
+            entry.noteShortened = true;
+        }
+        item.remind =
+            (item.day || !shape->seriesDays.isEmpty()) &&
+            icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT) != nullptr;
+        if (item.remind && item.kind != ItemKind::task)
+            item.remindAhead = remindAheadOf(component);
+
+        if (!shape->seriesDays.isEmpty())
+            return addSeries(entry, pending.uid, shape->seriesDays);
+        if (!DayLogic::validate(item, m_calendar) || (item.day && !item.day->gregorianDate()))
+            return SkipReason::invalid;
+        if (ownItem)
+            m_ownItems.insert(*ownItem);
+        if (item.kind != ItemKind::task && item.day)
+            m_yearlyDays.insert(pending.uid, *item.day);
+        shape->count(findings());
         m_result.entries.append(std::move(entry));
-        return Outcome::item;
+        return std::nullopt;
     }
 
-    bool readEventDay(icalcomponent* component, DayItem& item) {
+    // What a component becomes beside its item's fields: the days of a series, and the changes
+    // to be counted once it is stored.
+    struct Shape {
+        QList<Day> seriesDays;
+        bool timed = false;
+        qint64 days = 1;
+        YearlyFit fit = YearlyFit::exact;
+        bool exceptionsDropped = false;
+
+        void count(Findings& findings) const {
+            findings.timed += timed ? 1 : 0;
+            if (days > 1)
+                ++findings.spans[days];
+            findings.leapDayMoved += fit == YearlyFit::leapDayMoved ? 1 : 0;
+            findings.lunarDayMoved += fit == YearlyFit::lunarDayMoved ? 1 : 0;
+            findings.exceptionsDropped += exceptionsDropped ? 1 : 0;
+        }
+    };
+
+    // Each remaining occurrence of a series with an end becomes a task of its own, with an id
+    // of its own that is the same at every import of the file.
+    std::optional<SkipReason> addSeries(const Entry& model, const QByteArray& uid,
+                                        const QList<Day>& days) {
+        QList<Entry> entries;
+        for (const Day& day : days) {
+            Entry entry = model;
+            entry.item.kind = ItemKind::task;
+            entry.item.calendar = CalendarSystem::gregorian;
+            entry.item.remindAhead = 0;
+            entry.item.day = day;
+            entry.item.id = idFor(uid + '/' + day.key().toLatin1());
+            if (!DayLogic::validate(entry.item, m_calendar) || !day.gregorianDate())
+                return SkipReason::invalid;
+            entries.append(std::move(entry));
+        }
+        ++findings().finiteSeries;
+        findings().seriesTasks += entries.size();
+        m_result.entries.append(std::move(entries));
+        return std::nullopt;
+    }
+
+    std::expected<Shape, SkipReason> eventShape(icalcomponent* component, DayItem& item) {
+        Shape shape;
         // A lunar item written by this application: its calendar and stored day, whichever
-        // occurrence this event shows.
-        if (const std::optional<QString> calendar = ownProperty(component, calendarProperty)) {
+        // occurrence or form this event shows.
+        if (const std::optional<QString> calendar = xProperty(component, calendarProperty)) {
             const std::optional<CalendarSystem> system = calendarSystemFromRawValue(*calendar);
-            const std::optional<QString> stored = ownProperty(component, storedDayProperty);
-            if (!system || !stored)
-                return false;
+            const std::optional<QString> stored = xProperty(component, storedDayProperty);
+            const icaltimetype start = icalcomponent_get_dtstart(component);
+            // An earlier export wrote each year's occurrence with the stored day beside it;
+            // now the event starts on the stored day.
+            const bool occurrence = xProperty(component, itemProperty).has_value();
+            item.day = stored ? compactDay(*stored)
+                       : !occurrence && start.is_date && realTime(start)
+                           ? std::optional<Day>(Day(start.year, start.month, start.day))
+                           : std::nullopt;
+            if (!system || !item.day)
+                return std::unexpected(SkipReason::noDate);
             item.calendar = *system;
             item.kind = yearlyKind(component, item.title);
-            item.day = compactDay(*stored);
-            return item.day.has_value();
+            return shape;
         }
-        const icaltimetype start = icalcomponent_get_dtstart(component);
-        if (icalproperty* property =
-                icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)) {
-            if (!start.is_date)
-                return false;
-            const icalrecurrencetype rule = icalproperty_get_rrule(property);
-            if (lunarYearly(rule, Day(start.year, start.month, start.day)))
-                item.calendar = CalendarSystem::chinese;
-            else if (!plainYearly(rule, start))
-                return false;
-            item.kind = yearlyKind(component, item.title);
-        } else if (has(component, ICAL_RDATE_PROPERTY)) {
-            // A list of dates, which no single item can hold.
-            return false;
-        } else {
-            item.kind = ItemKind::task;
+
+        const EventTime when = eventTime(component);
+        if (!realTime(when.start))
+            return std::unexpected(SkipReason::noDate);
+        shape.timed = !when.allDay;
+        shape.days = when.days;
+        // The day as written; a single event at a time of day falls on the day it is here.
+        const Day written(when.start.year, when.start.month, when.start.day);
+
+        const QList<icaltimetype> extraDates = datesOf(component, ICAL_RDATE_PROPERTY);
+        const QList<icaltimetype> exceptions = datesOf(component, ICAL_EXDATE_PROPERTY);
+        const auto onWrittenDay = [&](const icaltimetype& date) {
+            return date.month == when.start.month && date.day == when.start.day;
+        };
+        const bool yearlyExtras = std::ranges::all_of(extraDates, onWrittenDay);
+        const int rules = icalcomponent_count_properties(component, ICAL_RRULE_PROPERTY);
+        if (rules > 1)
+            return std::unexpected(SkipReason::otherRule);
+        const ItemKind yearly = yearlyKind(component, item.title);
+
+        if (rules == 1) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(
+                icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY));
+            if (!hasEnd(rule)) {
+                YearlyFit fit = gregorianYearly(rule, when.start);
+                if (fit == YearlyFit::none) {
+                    fit = lunarYearly(rule, written);
+                    if (fit != YearlyFit::none)
+                        item.calendar = CalendarSystem::chinese;
+                }
+                if (fit == YearlyFit::none)
+                    return std::unexpected(reasonFor(rule));
+                if (!yearlyExtras)
+                    return std::unexpected(SkipReason::extraDates);
+                shape.fit = fit;
+                shape.exceptionsDropped = !exceptions.isEmpty();
+                item.kind = yearly;
+                item.day = written;
+                return shape;
+            }
+            return seriesShape(shape, {when.start, &rule, extraDates, exceptions, when.allDay});
         }
-        item.day = dayOf(start, m_calendar);
-        return item.day.has_value();
+        if (!extraDates.isEmpty()) {
+            // A birthday listed year by year, as a web calendar's export has it.
+            if (yearly == ItemKind::birthday && yearlyExtras && exceptions.isEmpty()) {
+                item.kind = yearly;
+                item.day = written;
+                return shape;
+            }
+            return seriesShape(shape, {when.start, nullptr, extraDates, exceptions, when.allDay});
+        }
+        item.kind = ItemKind::task;
+        item.day = when.allDay ? std::optional<Day>(written) : dayOf(when.start, m_calendar);
+        if (!item.day)
+            return std::unexpected(SkipReason::noDate);
+        return shape;
     }
 
-    void readTodo(icalcomponent* component, DayItem& item) {
+    std::expected<Shape, SkipReason> seriesShape(Shape shape, const SeriesInput& series) {
+        auto days = remainingDays(series, m_today, m_calendar, m_ruleBudget);
+        if (!days)
+            return std::unexpected(days.error());
+        shape.seriesDays = std::move(*days);
+        return shape;
+    }
+
+    std::expected<Shape, SkipReason> todoShape(icalcomponent* component, DayItem& item) {
+        Shape shape;
         item.kind = ItemKind::task;
-        icaltimetype due = icalcomponent_get_due(component);
-        if (icaltime_is_null_time(due))
-            due = icalcomponent_get_dtstart(component);
-        item.day = dayOf(due, m_calendar);
+        // The due day, else the start's; a day written that is none is no task without a day.
+        icalproperty_kind dayKind = ICAL_DUE_PROPERTY;
+        if (unreadable(component, "DUE"))
+            return std::unexpected(SkipReason::dueNotDate);
+        if (!has(component, dayKind))
+            dayKind = ICAL_DTSTART_PROPERTY;
+        if (dayKind == ICAL_DTSTART_PROPERTY && unreadable(component, "DTSTART"))
+            return std::unexpected(SkipReason::dueNotDate);
+        if (has(component, dayKind)) {
+            const icaltimetype due = dayKind == ICAL_DUE_PROPERTY
+                                         ? icalcomponent_get_due(component)
+                                         : icalcomponent_get_dtstart(component);
+            if (!realTime(due))
+                return std::unexpected(SkipReason::dueNotDate);
+            item.day = dayOf(due, m_calendar);
+            shape.timed = !due.is_date;
+            if (icalproperty* rule =
+                    icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY)) {
+                const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+                if (!hasEnd(recurrence))
+                    return std::unexpected(reasonFor(recurrence));
+                std::expected<Shape, SkipReason> series = seriesShape(
+                    shape, {due, &recurrence, datesOf(component, ICAL_RDATE_PROPERTY),
+                            datesOf(component, ICAL_EXDATE_PROPERTY), due.is_date != 0});
+                if (!series)
+                    return series;
+                shape = std::move(*series);
+            }
+        }
 
         icalproperty* completed =
             icalcomponent_get_first_property(component, ICAL_COMPLETED_PROPERTY);
-        if (!completed && icalcomponent_get_status(component) != ICAL_STATUS_COMPLETED)
-            return;
+        icalproperty* percent =
+            icalcomponent_get_first_property(component, ICAL_PERCENTCOMPLETE_PROPERTY);
+        const bool done = completed ||
+                          icalcomponent_get_status(component) == ICAL_STATUS_COMPLETED ||
+                          (percent && icalproperty_get_percentcomplete(percent) >= 100);
+        if (!done)
+            return shape;
         std::optional<Timestamp> when;
         if (completed)
             when = timestampOf(icalproperty_get_completed(completed));
@@ -363,12 +548,19 @@ private:
             }
         }
         item.completedAt = when.value_or(m_now);
+        return shape;
     }
 
     const Calendar& m_calendar;
     Timestamp m_now;
+    Day m_today;
     Result m_result;
-    QSet<QString> m_lunarItems;
+    // The lunar items of an earlier export of ours already read.
+    QSet<QString> m_ownItems;
+    // The day of each birthday or anniversary read, by the UID of its event.
+    QHash<QByteArray, Day> m_yearlyDays;
+    // Steps of series rules left for the whole file.
+    qint64 m_ruleBudget = 200000;
 };
 
 } // namespace
@@ -378,24 +570,21 @@ QString notACalendar() {
 }
 
 QString tooMuchToRead() {
-    return QStringLiteral("日历内容超过 %1 MB，无法导入。").arg(maxParsedSize >> 20);
+    return QStringLiteral("日历文件超过 %1 MB，无法导入。").arg(maxParsedSize >> 20);
 }
 
 std::expected<Result, QString> decode(const QByteArray& bytes, const Calendar& calendar,
                                       Timestamp now) {
-    QByteArray text = bytes;
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    // libical reads up to the first NUL; a text file has none.
-    if (text.contains('\0'))
-        return std::unexpected(notACalendar());
-
-    const WithoutCopies condensed = withoutRepeatedEvents(text);
-    text = QByteArray();
-    // libical's components take about eight times the text they come from.
-    if (condensed.text.size() > maxParsedSize)
+    if (bytes.size() > maxParsedSize + 3)
         return std::unexpected(tooMuchToRead());
-    const ComponentHandle root(icalparser_parse_string(condensed.text.constData()));
+    std::expected<CalendarText::Prepared, QString> prepared = CalendarText::prepare(bytes);
+    if (!prepared)
+        return std::unexpected(prepared.error());
+    // libical's components take about eight times the text they come from.
+    if (prepared->text.size() > maxParsedSize)
+        return std::unexpected(tooMuchToRead());
+    const ComponentHandle root(icalparser_parse_string(prepared->text.constData()));
+    prepared->text = QByteArray();
     if (!root)
         return std::unexpected(notACalendar());
     switch (icalcomponent_isa(root.get())) {
@@ -411,12 +600,7 @@ std::expected<Result, QString> decode(const QByteArray& bytes, const Calendar& c
     Reader reader(calendar, now);
     reader.read(root.get());
     Result result = reader.take();
-    // A copy is another occurrence of the item its first event became, or skipped as that
-    // event was.
-    for (auto copies = condensed.copies.cbegin(); copies != condensed.copies.cend(); ++copies) {
-        if (!reader.readLunarItem(copies.key()))
-            result.skipped += copies.value();
-    }
+    result.findings.encoding = prepared->encoding;
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/Calendar.h"
 #include "model/DayItem.h"
+#include "storage/ical/ImportFindings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,24 +23,25 @@ struct Entry {
 struct Result {
     // In the order of the file.
     QList<Entry> entries;
-    // Events, to-dos and journal entries this application cannot hold: weekly or monthly
-    // series, cancelled ones, ones without a title or a readable date, changed instances of a
-    // series, journal entries.
-    qsizetype skipped = 0;
+    // What was left out and why, and what was changed to fit.
+    Findings findings;
+
+    qsizetype skipped() const { return findings.skippedTotal(); }
 };
 
-// Yearly all-day events become anniversaries, or birthdays when a category or the title says
-// so; single events and to-dos become tasks. Times of day are read in `calendar`'s zone.
-// Items get `now` as their update time, and as their creation time when the file has none.
-// A text that is no calendar at all gives a description for the user.
+// Yearly all-day events become anniversaries, or birthdays when a category, an X- property or
+// the title says so; yearly rules by the Chinese calendar (RFC 7529) lunar ones. Single events
+// and to-dos become tasks, and a series with an end its remaining occurrences as single tasks.
+// Times of day are read in `calendar`'s zone; `now` is the day series are counted from, the
+// items' update time and their creation time when the file has none. A text that is no
+// calendar at all, or one that cannot be read safely, gives a description for the user.
 std::expected<Result, QString> decode(const QByteArray& bytes, const Calendar& calendar,
                                       Timestamp now);
 
 // The description given for a text that is no calendar.
 QString notACalendar();
 
-// At most this much of a calendar's text is parsed; the copies of our own lunar events
-// (X-KELMO-ITEM) do not count.
+// At most this much of a calendar's text is parsed.
 inline constexpr qsizetype maxParsedSize = qsizetype(64) << 20;
 // The description given for a calendar with more to parse.
 QString tooMuchToRead();

@@ -11,7 +11,7 @@ QString titleAndDay(const DayItem& item) {
 } // namespace
 
 ImportPlan::ImportPlan(const QList<DayItem>& existing, CalendarImport::Result read)
-    : m_skipped(read.skipped) {
+    : m_findings(std::move(read.findings)) {
     QSet<QString> stored;
     stored.reserve(existing.size());
     m_existingIds.reserve(existing.size());

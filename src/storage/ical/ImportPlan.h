@@ -23,7 +23,9 @@ public:
     };
     const QList<Row>& rows() const { return m_rows; }
 
-    qsizetype skipped() const { return m_skipped; }
+    qsizetype skipped() const { return m_findings.skippedTotal(); }
+    // What the file holds beside the items, and what was changed to fit them.
+    const CalendarImport::Findings& findings() const { return m_findings; }
     qsizetype duplicates() const { return m_duplicates; }
 
     // What would be added, with or without the duplicates.
@@ -43,7 +45,7 @@ private:
     }
 
     QList<Row> m_rows;
-    qsizetype m_skipped = 0;
+    CalendarImport::Findings m_findings;
     qsizetype m_duplicates = 0;
     QSet<QUuid> m_existingIds;
 };

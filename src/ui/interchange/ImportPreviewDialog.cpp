@@ -88,12 +88,18 @@ ImportPreviewDialog::ImportPreviewDialog(ImportPlan plan, const QString& fileNam
     setInk(m_shortened, Ink::orange());
     column->addWidget(m_shortened);
 
+    // What was changed to fit, then what was left out, each group with its reason.
+    const CalendarImport::Findings& findings = m_plan.findings();
+    if (const QStringList changes = CalendarImport::changeLines(findings); !changes.isEmpty()) {
+        QLabel* changed = paragraph(changes.join(u'\n'), this);
+        changed->setObjectName(QStringLiteral("changes"));
+        column->addWidget(changed);
+    }
     if (m_plan.skipped() > 0) {
-        QLabel* skipped = paragraph(
-            QStringLiteral("另有 %1 项无法导入，已略过：按周或按月重复的日程、已取消的日程，"
-                           "以及没有标题或日期的内容。")
-                .arg(m_plan.skipped()),
-            this);
+        QStringList lines{QStringLiteral("另有 %1 项无法导入，已略过：").arg(m_plan.skipped())};
+        for (const QString& line : CalendarImport::skipLines(findings))
+            lines << QStringLiteral("· ") + line;
+        QLabel* skipped = paragraph(lines.join(u'\n'), this);
         skipped->setObjectName(QStringLiteral("skipped"));
         setInk(skipped, Ink::secondary());
         column->addWidget(skipped);
