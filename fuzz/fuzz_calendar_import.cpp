@@ -48,13 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("an imported item does not validate");
     }
 
-    const auto again =
-        CalendarImport::decode(CalendarExport::encode(items, today), utcCalendar, now);
-    if (!again || again->skipped != 0 || again->entries.size() != items.size())
-        fail("the imported items do not export and import again");
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!sameItem(again->entries[i].item, items[i]))
-            fail("an imported item comes back changed from export and import");
+    for (const auto dates :
+         {CalendarExport::LunarDates::ruleOnly, CalendarExport::LunarDates::comingDays}) {
+        const auto again =
+            CalendarImport::decode(CalendarExport::encode(items, today, dates), utcCalendar, now);
+        if (!again || again->skipped() != 0 || again->entries.size() != items.size())
+            fail("the imported items do not export and import again");
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!sameItem(again->entries[i].item, items[i]))
+                fail("an imported item comes back changed from export and import");
+        }
     }
     return 0;
 }

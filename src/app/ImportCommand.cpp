@@ -88,10 +88,19 @@ int runImportCommand(int argc, char* argv[]) {
     // Held from before the data file is read until it is written, as the window holds it: no
     // other 栖页 writes in between, and none runs on this folder meanwhile.
     DataFolderLock lock(folder);
-    if (confirmed && lock.take() == DataFolderLock::State::busy) {
-        return fail(QStringLiteral("另一个栖页正在使用这个数据文件夹（%1）；请在它的窗口里导入，"
-                                   "或退出它后再试。")
-                        .arg(folder));
+    if (confirmed) {
+        switch (lock.take()) {
+        case DataFolderLock::State::busy:
+            return fail(
+                QStringLiteral("另一个栖页正在使用这个数据文件夹（%1）；请在它的窗口里导入，"
+                               "或退出它后再试。")
+                    .arg(folder));
+        case DataFolderLock::State::unsafe:
+        case DataFolderLock::State::foreign:
+            return fail(lock.problem());
+        default:
+            break;
+        }
     }
     const LocalRepository repository(folder);
     auto document = repository.load();

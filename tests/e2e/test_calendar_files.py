@@ -74,8 +74,8 @@ def test_import_shows_the_preview_then_stores(session):
 
     preview = h.window(app.acc, "导入日历文件", role="dialog")
     h.find(preview, "label", "将导入 2 项")
-    h.find(preview, "label", "另有 1 项无法导入，已略过：按周或按月重复的日程、已取消的日程，"
-                             "以及没有标题或日期的内容。")
+    # Each reason on a line of its own.
+    h.find(preview, "label", "另有 1 项无法导入，已略过：\n· 按周重复且不结束的日程 1 项")
     _shot("import-preview.png")
     assert not (folders["data"] / "data.json").exists()
     h.click(h.find(preview, "push button", "导入"))

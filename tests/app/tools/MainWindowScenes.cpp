@@ -95,7 +95,14 @@ QByteArray familyCalendar() {
     text += "BEGIN:VTODO\nUID:f\nDTSTAMP:20240101T000000Z\nSUMMARY:订年夜饭\n"
             "DUE;VALUE=DATE:20270115\nEND:VTODO\n"
             "BEGIN:VEVENT\nUID:g\nDTSTAMP:20240101T000000Z\nSUMMARY:周末家庭视频\n"
-            "DTSTART:20261219T200000\nRRULE:FREQ=WEEKLY\nEND:VEVENT\nEND:VCALENDAR\n";
+            "DTSTART:20261219T200000\nRRULE:FREQ=WEEKLY\nEND:VEVENT\n"
+            // What an item cannot hold, said in the preview: a span, a time, a journal entry.
+            "BEGIN:VEVENT\nUID:h\nDTSTAMP:20240101T000000Z\nSUMMARY:春节假期\n"
+            "DTSTART;VALUE=DATE:20270206\nDTEND;VALUE=DATE:20270215\nEND:VEVENT\n"
+            "BEGIN:VEVENT\nUID:i\nDTSTAMP:20240101T000000Z\nSUMMARY:家长会\n"
+            "DTSTART;TZID=Asia/Shanghai:20270108T190000\nEND:VEVENT\n"
+            "BEGIN:VJOURNAL\nUID:j\nDTSTAMP:20240101T000000Z\nSUMMARY:家庭日记\n"
+            "END:VJOURNAL\nEND:VCALENDAR\n";
     return text.replace("\n", "\r\n");
 }
 
