@@ -3,18 +3,16 @@
 #include "state/AppState.h"
 #include "state/WhileAlive.h"
 #include "storage/ical/ImportPlan.h"
+#include "ui/interchange/FileChooser.h"
 #include "ui/interchange/ImportPreviewDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace kelmo {
 
 namespace {
-
-const QString filter = QStringLiteral("日历文件 (*.ics *.ical *.ifb *.icalendar)");
 
 QString startFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -27,9 +25,8 @@ CalendarFileCommands::CalendarFileCommands(AppState& state, QWidget* window)
     : QObject(window), m_state(state), m_window(window) {}
 
 void CalendarFileCommands::exportWithDialog() {
-    QString path = QFileDialog::getSaveFileName(
-        m_window, QStringLiteral("导出为日历文件"),
-        QDir(startFolder()).filePath(QStringLiteral("栖页.ics")), filter);
+    QString path = ui::chooseCalendarFileToSave(
+        m_window, {QStringLiteral("导出为日历文件"), startFolder(), QStringLiteral("栖页.ics")});
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -38,8 +35,8 @@ void CalendarFileCommands::exportWithDialog() {
 }
 
 void CalendarFileCommands::importWithDialog() {
-    const QString path = QFileDialog::getOpenFileName(m_window, QStringLiteral("导入日历文件"),
-                                                      startFolder(), filter);
+    const QString path =
+        ui::chooseCalendarFileToOpen(m_window, {QStringLiteral("导入日历文件"), startFolder(), {}});
     if (!path.isEmpty())
         previewImport(path);
 }

@@ -7,6 +7,8 @@
 #include "state/AppState.h"
 #include "ui/StateObserver.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/SearchField.h"
+#include "ui/main/TopBar.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -40,7 +42,8 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
 }
 
 void MainWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
+    // Alt with the letter opens a menu, as in the desktop's Chinese applications.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     m_newTask = file->addAction(QStringLiteral("新建小事"), this,
                                 [this] { m_state.newItem(ItemKind::task); });
     m_newTask->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -56,17 +59,34 @@ void MainWindow::buildMenus() {
     m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_settings->setMenuRole(QAction::PreferencesRole);
     file->addSeparator();
+    m_close = file->addAction(QStringLiteral("关闭窗口"), this, &QWidget::close);
+    m_close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     m_quit = file->addAction(QStringLiteral("退出"), this, &MainWindow::quitRequested);
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
 
-    QMenu* schedule = menuBar()->addMenu(QStringLiteral("日程"));
+    QMenu* schedule = menuBar()->addMenu(QStringLiteral("日程(&R)"));
     m_today = schedule->addAction(QStringLiteral("回到今天"), this, [this] { m_state.today(); });
     m_today->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     m_newBirthday = schedule->addAction(QStringLiteral("新建生日"), this,
                                         [this] { m_state.newItem(ItemKind::birthday); });
     m_newAnniversary = schedule->addAction(QStringLiteral("新建纪念日"), this,
                                            [this] { m_state.newItem(ItemKind::anniversary); });
+    schedule->addSeparator();
+    m_search = schedule->addAction(QStringLiteral("搜索"), this, [this] {
+        if (QWidget* field = m_content->topBar()->searchField(); field->isVisible())
+            field->setFocus(Qt::ShortcutFocusReason);
+    });
+    m_search->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    // F10 opens the first menu, as on the desktops that have no global menu.
+    auto* openMenus = new QAction(this);
+    openMenus->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(openMenus, &QAction::triggered, this, [this] {
+        if (!menuBar()->actions().isEmpty())
+            menuBar()->setActiveAction(menuBar()->actions().constFirst());
+    });
+    addAction(openMenus);
 }
 
 // A read-only run has nothing to export (the unreadable file is not loaded) and may not write.
@@ -74,6 +94,8 @@ void MainWindow::buildMenus() {
 // that says work goes on.
 void MainWindow::syncActions() {
     const bool busy = m_state.calendarFileBusy();
+    // The calendar section has no search field.
+    m_search->setEnabled(m_state.section() != AppSection::calendar);
     m_import->setEnabled(m_state.canWrite() && !busy);
     m_export->setEnabled(m_state.canWrite() && !busy);
     if (busy)

@@ -25,6 +25,8 @@ public:
     QAction* newTaskAction() const { return m_newTask; }
     QAction* settingsAction() const { return m_settings; }
     QAction* quitAction() const { return m_quit; }
+    QAction* closeAction() const { return m_close; }
+    QAction* searchAction() const { return m_search; }
     QAction* todayAction() const { return m_today; }
     QAction* newBirthdayAction() const { return m_newBirthday; }
     QAction* newAnniversaryAction() const { return m_newAnniversary; }
@@ -59,6 +61,8 @@ private:
     QAction* m_newTask = nullptr;
     QAction* m_settings = nullptr;
     QAction* m_quit = nullptr;
+    QAction* m_close = nullptr;
+    QAction* m_search = nullptr;
     QAction* m_today = nullptr;
     QAction* m_newBirthday = nullptr;
     QAction* m_newAnniversary = nullptr;

@@ -1,6 +1,7 @@
 #include "app/SettingsWindow.h"
 
 #include "ui/preferences/PreferencesView.h"
+#include "ui/style/AccessibleRole.h"
 
 #include <QAction>
 #include <QScreen>
@@ -12,6 +13,8 @@ namespace kelmo {
 SettingsWindow::SettingsWindow(AppState& state, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("设置"));
+    // Read as a dialog named by its title, like the desktop's own settings windows.
+    ui::setAccessibleRole(this, QAccessible::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -20,9 +20,14 @@ void AppState::requestNotifications() {
                 scheduleNotifications();
                 // Reminders reach the user only while the application runs, so once they
                 // are wanted it starts at login too unless the user turns that off.
-                if (!m_startsAtLogin)
+                // Said, with where to turn it off: nothing starts at login unannounced.
+                if (!m_startsAtLogin) {
                     setStartsAtLogin(true);
-                notify(StateMessages::notificationsOn());
+                    notify(m_startsAtLogin ? StateMessages::notificationsOnWithLoginStart()
+                                           : StateMessages::notificationsOn());
+                } else {
+                    notify(StateMessages::notificationsOn());
+                }
             } else {
                 notify(StateMessages::notificationsOff());
             }

@@ -57,6 +57,10 @@ inline QString reminderFailed() {
 inline QString notificationsOn() {
     return QStringLiteral("通知已开启");
 }
+// Said when turning notifications on also made the application start at login.
+inline QString notificationsOnWithLoginStart() {
+    return QStringLiteral("通知已开启；栖页将在登录后于后台运行，以便按时提醒（可在“设置”中关闭）");
+}
 inline QString notificationsOff() {
     return QStringLiteral("可在系统设置中开启栖页通知");
 }

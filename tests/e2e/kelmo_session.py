@@ -2,10 +2,13 @@
 and its data file."""
 import json
 import os
+import re
 
 import atspi_helpers as h
 
 APP_ID = "org.kelmo.Kelmo"
+# The editor's sheet is named by its heading.
+SHEET_TITLE = re.compile(r"^(记下一件事|编辑记录)$")
 
 
 class Kelmo:
@@ -60,7 +63,7 @@ class Kelmo:
         h.wait_for(lambda: h.activate(self.main) or True, what="the main window in front")
 
     def sheet(self):
-        return h.window(self.acc, "栖页", role="dialog")
+        return h.window(self.acc, SHEET_TITLE, role="dialog")
 
     def sheet_field(self, sheet):
         return h.find(sheet, "text", "事项名称")

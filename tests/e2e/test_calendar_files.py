@@ -7,6 +7,7 @@ Run under the end-to-end driver:
 """
 import json
 import os
+import re
 
 import pytest
 
@@ -45,7 +46,7 @@ def _items(folders):
 def _choose_in_file_menu(main, entry):
     h.activate(main)
     # The menu bar's titles are menu items too; the entries show once the menu is open.
-    h.mouse_click(h.find(main, "menu item", "文件"))
+    h.mouse_click(h.find(main, "menu item", re.compile(r"^文件")))
     h.mouse_click(h.find(main, "menu item", entry))
 
 

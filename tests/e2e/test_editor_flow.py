@@ -125,14 +125,14 @@ def test_birthday_with_reminder_is_pending_once_notifications_are_on(kelmo):
 
     h.click(h.find(sheet, "check box", "更多"))
     h.click(h.find(sheet, "check box", "当天 09:00 提醒"))
-    # Reminded three days ahead as well: the pop-up beside the box (Qt names a combo box by its
-    # current text), opened with the pointer, two entries down.
-    ahead = h.find(sheet, "combo box", "当天")
+    # Reminded three days ahead as well: the pop-up beside the box, named 提前提醒, opened
+    # with the pointer, two entries down.
+    ahead = h.find(sheet, "combo box", "提前提醒")
     h.mouse_click(ahead)
     # The pop-up's list shows only while it is up.
     h.wait_for(lambda: h.find_all(ahead, "list"), what="the pop-up of 提醒时间 to open")
     h.key("Down", "Down", "Return")
-    h.wait_for(lambda: h.find_all(sheet, "combo box", "提前 3 天"), what="提前 3 天 chosen")
+    h.wait_for(lambda: not h.find_all(ahead, "list"), what="the pop-up of 提醒时间 to close")
     permission = h.find(sheet, "push button", "开启系统通知")
     _shot("editor-birthday-more.png")
     h.click(permission)

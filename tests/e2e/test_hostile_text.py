@@ -14,7 +14,7 @@ import re
 import pytest
 
 import atspi_helpers as h
-from kelmo_session import private_environment, private_folders
+from kelmo_session import SHEET_TITLE, private_environment, private_folders
 
 MARK = "\u0301"
 SHOWN_TITLE = "a" + MARK * 8
@@ -74,7 +74,7 @@ def test_hostile_texts_show_tamed_and_the_window_stays_usable(kelmo):
 
     # The editor opens on it, its fields tamed, and closes again.
     h.click(title)
-    sheet = h.window(app.acc, "栖页", role="dialog")
+    sheet = h.window(app.acc, SHEET_TITLE, role="dialog")
     h.wait_text(h.find(sheet, "text", "事项名称"), SHOWN_TITLE)
     h.wait_text(h.find(sheet, "text", "备注"), "n" + "\u0308" * 8)
     if art:

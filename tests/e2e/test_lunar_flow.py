@@ -11,7 +11,7 @@ import re
 import pytest
 
 import atspi_helpers as h
-from kelmo_session import private_environment, private_folders
+from kelmo_session import SHEET_TITLE, private_environment, private_folders
 
 GREGORIAN_LINE = re.compile(r"^公历 (\d+)年(\d+)月(\d+)日$")
 # "12月17日 今天", followed by " 初九" or the like while the 农历 is shown.
@@ -43,7 +43,7 @@ def test_birthday_entered_by_its_lunar_date(kelmo):
     app, main, folders = kelmo
     h.activate(main)
     h.click(h.find(main, "menu item", "新建生日", showing=False))
-    sheet = h.window(app.acc, "栖页", role="dialog")
+    sheet = h.window(app.acc, SHEET_TITLE, role="dialog")
     title = h.find(sheet, "text", "事项名称")
     h.wait_for(lambda: title.getState().contains(h.pyatspi.STATE_FOCUSED),
                what="focus in the title field")

@@ -44,9 +44,8 @@ def kelmo(tmp_path_factory):
 
 
 def toast(kelmo, text):
-    """Waits for the feedback toast to say `text`."""
-    return h.wait_for(lambda: h.find_all(kelmo.main, None, "提示",
-                                         pred=lambda a: a.description == text),
+    """Waits for the feedback toast to say `text`: a notification named by its message."""
+    return h.wait_for(lambda: h.find_all(kelmo.main, "notification", text),
                       what=f"the toast saying {text}")[0]
 
 

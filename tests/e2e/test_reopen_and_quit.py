@@ -19,6 +19,7 @@ import subprocess
 import pytest
 
 import atspi_helpers as h
+from kelmo_session import SHEET_TITLE
 
 
 # ---------------------------------------------------------------- one instance on its own folders
@@ -41,7 +42,7 @@ class Instance:
         return h.window(self.acc, "栖页", role="frame")
 
     def sheet(self):
-        return h.window(self.acc, "栖页", role="dialog")
+        return h.window(self.acc, SHEET_TITLE, role="dialog")
 
     def settings(self):
         def probe():

@@ -203,41 +203,45 @@ private Q_SLOTS:
         QCOMPARE(text, expected);
     }
 
-    // The grid's second line: festival, then solar term, then the month on its first day, then
-    // the day.
+    // The grid's second line: festival, then solar term (told apart), then the month on its
+    // first day, then the day.
     void calendarLine_data() {
         QTest::addColumn<Day>("day");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("festivalOrTerm");
-        QTest::newRow("中秋节") << Day(2026, 9, 25) << QStringLiteral("中秋节") << true;
+        QTest::addColumn<bool>("solarTerm");
+        QTest::newRow("中秋节") << Day(2026, 9, 25) << QStringLiteral("中秋节") << true << false;
         QTest::newRow("lunar festival before 国庆节")
-            << Day(2020, 10, 1) << QStringLiteral("中秋节") << true;
-        QTest::newRow("国庆节") << Day(2026, 10, 1) << QStringLiteral("国庆节") << true;
-        QTest::newRow("劳动节") << Day(2023, 5, 1) << QStringLiteral("劳动节") << true;
-        QTest::newRow("端午节") << Day(2023, 6, 22) << QStringLiteral("端午节") << true;
-        QTest::newRow("除夕 on 三十") << Day(2030, 2, 2) << QStringLiteral("除夕") << true;
-        QTest::newRow("除夕 on 廿九") << Day(2026, 2, 16) << QStringLiteral("除夕") << true;
+            << Day(2020, 10, 1) << QStringLiteral("中秋节") << true << false;
+        QTest::newRow("国庆节") << Day(2026, 10, 1) << QStringLiteral("国庆节") << true << false;
+        QTest::newRow("劳动节") << Day(2023, 5, 1) << QStringLiteral("劳动节") << true << false;
+        QTest::newRow("端午节") << Day(2023, 6, 22) << QStringLiteral("端午节") << true << false;
+        QTest::newRow("除夕 on 三十") << Day(2030, 2, 2) << QStringLiteral("除夕") << true << false;
+        QTest::newRow("除夕 on 廿九")
+            << Day(2026, 2, 16) << QStringLiteral("除夕") << true << false;
         QTest::newRow("腊月廿九 before a 三十 is no 除夕")
-            << Day(2030, 2, 1) << QStringLiteral("廿九") << false;
-        QTest::newRow("solar term") << Day(2026, 12, 22) << QStringLiteral("冬至") << true;
+            << Day(2030, 2, 1) << QStringLiteral("廿九") << false << false;
+        QTest::newRow("solar term") << Day(2026, 12, 22) << QStringLiteral("冬至") << true << true;
         QTest::newRow("festival before term: 清明 is a term")
-            << Day(2025, 4, 4) << QStringLiteral("清明") << true;
+            << Day(2025, 4, 4) << QStringLiteral("清明") << true << true;
         QTest::newRow("first day of a month")
-            << Day(2026, 12, 9) << QStringLiteral("冬月") << false;
+            << Day(2026, 12, 9) << QStringLiteral("冬月") << false << false;
         QTest::newRow("first day of a leap month")
-            << Day(2025, 7, 25) << QStringLiteral("闰六月") << false;
+            << Day(2025, 7, 25) << QStringLiteral("闰六月") << false << false;
         QTest::newRow("no festival in a leap month")
-            << Day(2025, 8, 8) << QStringLiteral("十五") << false;
-        QTest::newRow("plain day") << Day(2026, 12, 17) << QStringLiteral("初九") << false;
-        QTest::newRow("outside the table") << Day(2101, 6, 1) << QString() << false;
+            << Day(2025, 8, 8) << QStringLiteral("十五") << false << false;
+        QTest::newRow("plain day") << Day(2026, 12, 17) << QStringLiteral("初九") << false << false;
+        QTest::newRow("outside the table") << Day(2101, 6, 1) << QString() << false << false;
     }
     void calendarLine() {
         QFETCH(Day, day);
         QFETCH(QString, text);
         QFETCH(bool, festivalOrTerm);
+        QFETCH(bool, solarTerm);
         const LunarTexts::CalendarLine line = LunarTexts::calendarLine(day);
         QCOMPARE(line.text, text);
         QCOMPARE(line.isFestivalOrTerm, festivalOrTerm);
+        QCOMPARE(line.isSolarTerm, solarTerm);
     }
 };
 

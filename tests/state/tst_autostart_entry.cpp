@@ -288,6 +288,10 @@ private Q_SLOTS:
         QTRY_VERIFY(state.notificationsEnabled());
         QVERIFY(state.startsAtLogin());
         QVERIFY(entry.isOn());
+        // Said, with where to turn it off.
+        QCOMPARE(state.feedback(),
+                 QStringLiteral(
+                     "通知已开启；栖页将在登录后于后台运行，以便按时提醒（可在“设置”中关闭）"));
 
         state.setStartsAtLogin(false);
         QVERIFY(!state.startsAtLogin());

@@ -437,8 +437,10 @@ private Q_SLOTS:
         QVERIFY(calendar.cell(22)->lunarLine().isFestivalOrTerm);
         QCOMPARE(calendar.cell(9)->lunarLine().text, QStringLiteral("冬月"));
         QVERIFY(!calendar.cell(9)->lunarLine().isFestivalOrTerm);
-        QCOMPARE(calendar.cell(22)->lunarColor(), Ink::accent());
-        QCOMPARE(calendar.cell(18)->lunarColor(), Ink::secondary());
+        // A solar term in its own ink, other days in the 农历 line's ink.
+        QVERIFY(calendar.cell(22)->lunarLine().isSolarTerm);
+        QCOMPARE(calendar.cell(22)->lunarColor(), Ink::solarTerm());
+        QCOMPARE(calendar.cell(18)->lunarColor(), Ink::lunarText());
         // Selected and today colour both lines.
         QCOMPARE(calendar.cell(17)->lunarColor(), Ink::page());
         QVERIFY(calendar.cell(22)->hasDot());

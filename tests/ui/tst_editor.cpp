@@ -538,8 +538,8 @@ private Q_SLOTS:
         QStringList options;
         for (int i = 0; i < f.remindAhead()->count(); ++i)
             options << f.remindAhead()->itemText(i);
-        QCOMPARE(options, (QStringList{"当天", "提前 1 天", "提前 3 天", "提前 7 天"}));
-        QCOMPARE(f.remindAhead()->currentText(), QStringLiteral("当天"));
+        QCOMPARE(options, (QStringList{"仅当天", "并提前 1 天", "并提前 3 天", "并提前 7 天"}));
+        QCOMPARE(f.remindAhead()->currentText(), QStringLiteral("仅当天"));
         for (int i = 0; i < steps; ++i)
             QTest::keyClick(f.remindAhead(), Qt::Key_Down);
         if (then == "untick") {
@@ -563,7 +563,7 @@ private Q_SLOTS:
         EditorFixture f(documentOf({item}));
         f.open(f.state->items().first());
         QVERIFY(f.remindAhead()->isVisible());
-        QCOMPARE(f.remindAhead()->currentText(), QStringLiteral("提前 7 天"));
+        QCOMPARE(f.remindAhead()->currentText(), QStringLiteral("并提前 7 天"));
         QCOMPARE(f.remindAhead()->accessibleName(), QStringLiteral("提前提醒"));
     }
 

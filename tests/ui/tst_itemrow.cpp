@@ -463,7 +463,7 @@ private Q_SLOTS:
         QVERIFY(box->isVisible());
         QCOMPARE(box->windowModality(), Qt::WindowModal);
         QCOMPARE(box->text(), QStringLiteral("删除“旧的计划”？"));
-        QCOMPARE(box->windowTitle(), QStringLiteral("删除“旧的计划”？"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("删除记录"));
         QCOMPARE(box->informativeText(), QStringLiteral("此操作会移除这条记录。"));
         QCOMPARE(box->buttonRole(view.confirmationButton(QStringLiteral("删除"))),
                  QMessageBox::DestructiveRole);
@@ -510,6 +510,36 @@ private Q_SLOTS:
         QVERIFY(view.state().items().isEmpty());
         QVERIFY(!view.row->confirmDelete());
         QCOMPARE(view.state().feedback(), QStringLiteral("已删除"));
+    }
+
+    // A long title makes the question wrap within a bounded width, every line of it shown:
+    // Han text, and a run without any break.
+    void deleteQuestionWrapsLongTitles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("han") << QStringLiteral(
+            "整理阁楼里外婆留下的旧相册、信件与明信片，按年份装进防潮箱，顺便把那台老式收音机送去修"
+            "理，"
+            "再给表姐寄一份目录和几张复印的照片，附上一封长长的信");
+        QTest::newRow("unbroken") << QString(70, QLatin1Char('W'));
+    }
+    void deleteQuestionWrapsLongTitles() {
+        QFETCH(QString, title);
+        RowView view(makeItem(ItemKind::task, title));
+        view.menuEntry(QStringLiteral("删除"))->trigger();
+        ViewsFixture::settle();
+        QMessageBox* box = view.confirmation();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QVERIFY2(box->width() <= 620, qPrintable(QString::number(box->width())));
+        auto* question = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(question);
+        QCOMPARE(question->text(), QStringLiteral("删除“") + title + QStringLiteral("”？"));
+        QVERIFY(question->wordWrap());
+        // The label is as tall as its wrapped text needs and lies within the box.
+        QVERIFY(question->heightForWidth(question->width()) <= question->height());
+        QVERIFY(box->rect().contains(question->geometry()));
+        QTest::keyClick(box, Qt::Key_Escape);
+        ViewsFixture::settle();
     }
 
     void deleteQuestionKeepsOddTitlesAsText() {

@@ -74,8 +74,8 @@ private Q_SLOTS:
     void fixedSizeAndTexts() {
         PreferencesFixture f;
         PreferencesView& view = f.open();
-        // The Part's 230 and three rows: the 农历, 小年 and the holidays.
-        QCOMPARE(view.size(), QSize(390, 362));
+        // Six rows of 44 and the footer's 36, with 12 above and 12 below: no empty band.
+        QCOMPARE(view.size(), QSize(390, 324));
         QStringList options;
         for (int i = 0; i < f.appearance()->count(); ++i)
             options << f.appearance()->itemText(i);
@@ -136,13 +136,15 @@ private Q_SLOTS:
         QTRY_COMPARE(f.appearance()->currentText(), QStringLiteral("深色"));
     }
 
-    // "显示农历" in its row "农历" above "数据": on by default, stored as the user turns it.
+    // The row "显示农历" above "数据", its switch named alike without a text of its own: on by
+    // default, stored as the user turns it.
     void lunarSwitch() {
         PreferencesFixture f;
         f.open();
         QCheckBox* toggle = f.lunarSwitch();
         QVERIFY(toggle);
-        QCOMPARE(toggle->text(), QStringLiteral("显示农历"));
+        QVERIFY(toggle->text().isEmpty());
+        QCOMPARE(toggle->accessibleName(), QStringLiteral("显示农历"));
         QVERIFY(toggle->isChecked());
         QVERIFY(toggle->mapTo(f.view.get(), QPoint()).y() <
                 f.openButton()->mapTo(f.view.get(), QPoint()).y());
@@ -200,14 +202,14 @@ private Q_SLOTS:
         f.fixture.center->grants = true;
         PreferencesView& view = f.open();
         QVERIFY(!f.startAtLogin()->isVisible());
-        QCOMPARE(view.size(), QSize(390, 362));
+        QCOMPARE(view.size(), QSize(390, 324));
 
         // On by default once granted; the view grows by the row.
         f.enableButton()->click();
         QTRY_VERIFY(f.startAtLogin()->isVisible());
         QVERIFY(f.startAtLogin()->isChecked());
         QVERIFY(f.autostart->isOn());
-        QCOMPARE(view.size(), QSize(390, 406));
+        QCOMPARE(view.size(), QSize(390, 368));
         QCOMPARE(f.startAtLogin()->accessibleName(), QStringLiteral("登录后在后台运行"));
 
         f.startAtLogin()->click();

@@ -55,6 +55,34 @@ private Q_SLOTS:
         QCOMPARE(QApplication::palette().color(QPalette::Highlight), Ink::accent());
     }
 
+    // The month grid's 10-pixel 农历 line reads at 4.5:1 or more wherever it is drawn on the
+    // page or today's faint fill, in both appearances; solar terms and festivals apart.
+    void lunarLineContrast_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("todaysFill");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("light, today") << false << true;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("dark, today") << true << true;
+    }
+    void lunarLineContrast() {
+        QFETCH(bool, dark);
+        QFETCH(bool, todaysFill);
+        setEffectiveAppearance(dark ? Appearance::dark : Appearance::light);
+        const QColor ground = todaysFill
+                                  ? Ink::over(Ink::withOpacity(Ink::accent(), 0.08), Ink::page())
+                                  : Ink::page();
+        for (const QColor& ink : {Ink::lunarText(), Ink::solarTerm(), Ink::accent()}) {
+            const qreal ratio = Ink::contrast(Ink::over(ink, ground), ground);
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1 at %2:1").arg(ink.name()).arg(ratio)));
+        }
+        QVERIFY(Ink::solarTerm() != Ink::accent());
+        // The guidelines' own figures: black on white is 21:1, a colour on itself 1:1.
+        QCOMPARE(Ink::contrast(Qt::black, Qt::white), 21.0);
+        QCOMPARE(Ink::contrast(Ink::page(), Ink::page()), 1.0);
+    }
+
     void tintLabelRecoloursWhenTheAppearanceSwitches() {
         TintLabel label(&Ink::accent);
         label.setText(QStringLiteral("栖页"));

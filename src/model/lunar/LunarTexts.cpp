@@ -132,8 +132,11 @@ CalendarLine calendarLine(const Day& day, SmallNewYear smallNewYear) {
     if (!date)
         return {};
     QStringList all = labels(day, *date, smallNewYear);
-    if (!all.isEmpty())
-        return {all.first(), true, std::move(all)};
+    if (!all.isEmpty()) {
+        const std::optional<SolarTerm> term = ChineseCalendar::solarTerm(day);
+        const bool isTerm = term && solarTermName(*term) == all.first();
+        return {all.first(), true, std::move(all), isTerm};
+    }
     if (date->day == 1)
         return {monthName(date->month, date->leap), false, {}};
     return {dayName(date->day), false, {}};

@@ -32,6 +32,8 @@ struct CalendarLine {
     bool isFestivalOrTerm = false;
     // Every label of the day, for what a screen reader says; `text` is the first.
     QStringList labels;
+    // Of the two, a solar term.
+    bool isSolarTerm = false;
 };
 CalendarLine calendarLine(const Day& day, SmallNewYear smallNewYear = SmallNewYear::north);
 

@@ -29,6 +29,10 @@ CalendarContent::CalendarContent(AppState& state, QWidget* parent)
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The keyboard goes to the controls inside, which the area scrolls into view; the area
+    // itself would be a Tab stop that shows nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(QStringLiteral("月历"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);

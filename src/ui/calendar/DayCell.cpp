@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -69,7 +70,8 @@ void DayCell::setDay(const Day& day, bool isToday, bool isSelected, bool hasDot,
                              lunar.labels != m_lunar.labels || holiday != m_holiday ||
                              accessibleName().isEmpty();
     if (!selectionChanged && !nameChanged && hasDot == m_dot &&
-        lunar.isFestivalOrTerm == m_lunar.isFestivalOrTerm)
+        lunar.isFestivalOrTerm == m_lunar.isFestivalOrTerm &&
+        lunar.isSolarTerm == m_lunar.isSolarTerm)
         return;
     m_day = day;
     m_today = isToday;
@@ -109,9 +111,11 @@ QColor DayCell::numberColor() const {
 QColor DayCell::lunarColor() const {
     if (m_selected)
         return Ink::page();
+    if (m_lunar.isSolarTerm)
+        return Ink::solarTerm();
     if (m_today || m_lunar.isFestivalOrTerm)
         return Ink::accent();
-    return Ink::secondary();
+    return Ink::lunarText();
 }
 
 QString DayCell::holidayMark() const {
@@ -201,24 +205,35 @@ void DayCell::paintEvent(QPaintEvent*) {
 void DayCell::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Left:
-        Q_EMIT focusMoveRequested(-1);
-        return;
     case Qt::Key_Right:
-        Q_EMIT focusMoveRequested(1);
-        return;
     case Qt::Key_Up:
-        Q_EMIT focusMoveRequested(-7);
-        return;
     case Qt::Key_Down:
-        Q_EMIT focusMoveRequested(7);
-        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Q_EMIT navigationKeyPressed(event->key());
+            return;
+        }
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         animateClick();
         return;
     default:
-        QAbstractButton::keyPressEvent(event);
+        break;
     }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void DayCell::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        Q_EMIT doubleClicked();
+        event->accept();
+        return;
+    }
+    QAbstractButton::mouseDoubleClickEvent(event);
 }
 
 } // namespace kelmo::ui

@@ -11,7 +11,8 @@ namespace kelmo::ui {
 // One day of the month grid: its number, with the display of the 农历 a second line under it,
 // a dot when something falls on it, the fill of the selected day or of today, and "休" or "班"
 // in its top right corner on a day off or a worked weekend day of the holiday arrangement. Clicking
-// it selects the day. Arrow keys move the focus to the neighbouring days (see MonthGrid).
+// it selects the day, a double click starts a new item on it. The keys that move between days
+// are the grid's (see MonthGrid).
 class DayCell : public QAbstractButton {
     Q_OBJECT
 public:
@@ -44,12 +45,14 @@ public:
     QColor holidayColor() const;
 
 Q_SIGNALS:
-    // The keyboard asks to move the focus by `offset` days.
-    void focusMoveRequested(int offset);
+    // An arrow, PageUp, PageDown, Home or End key pressed on the cell.
+    void navigationKeyPressed(int key);
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     Day m_day;

@@ -10,7 +10,9 @@
 #include "ui/style/Ink.h"
 #include "ui/style/Typography.h"
 
+#include <QDate>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace kelmo::ui {
@@ -35,8 +37,10 @@ MonthGrid::MonthGrid(AppState& state, QWidget* parent) : QWidget(parent), m_stat
         cell->hide();
         connect(cell, &QAbstractButton::clicked, this,
                 [this, cell] { m_state.setSelectedDay(cell->day()); });
-        connect(cell, &DayCell::focusMoveRequested, this,
-                [this, cell](int offset) { moveFocus(cell, offset); });
+        connect(cell, &DayCell::navigationKeyPressed, this,
+                [this, cell](int key) { navigate(cell, key); });
+        connect(cell, &DayCell::doubleClicked, this,
+                [this, cell] { m_state.newItem(ItemKind::task, cell->day()); });
         m_pool << cell;
     }
 }
@@ -189,12 +193,61 @@ void MonthGrid::paintEvent(QPaintEvent*) {
     }
 }
 
-void MonthGrid::moveFocus(DayCell* from, int offset) {
+void MonthGrid::navigate(DayCell* from, int key) {
     const qsizetype index = m_pool.indexOf(from);
-    const qsizetype target = index + offset;
-    if (index < 0 || target < 0 || target >= m_cells.size() || !m_cells[target])
+    if (index < 0)
         return;
-    m_pool[target]->setFocus(Qt::OtherFocusReason);
+    const QDate day(int(from->day().year), int(from->day().month), int(from->day().day));
+    const int column = int(index % columns);
+    QDate target;
+    switch (key) {
+    case Qt::Key_Left:
+        target = day.addDays(-1);
+        break;
+    case Qt::Key_Right:
+        target = day.addDays(1);
+        break;
+    case Qt::Key_Up:
+        target = day.addDays(-columns);
+        break;
+    case Qt::Key_Down:
+        target = day.addDays(columns);
+        break;
+    case Qt::Key_PageUp:
+        target = day.addMonths(-1);
+        break;
+    case Qt::Key_PageDown:
+        target = day.addMonths(1);
+        break;
+    // The week's first and last days, within the shown month.
+    case Qt::Key_Home:
+        target = std::max(day.addDays(-column), QDate(day.year(), day.month(), 1));
+        break;
+    case Qt::Key_End:
+        target = std::min(day.addDays(columns - 1 - column),
+                          QDate(day.year(), day.month(), day.daysInMonth()));
+        break;
+    default:
+        return;
+    }
+    if (!target.isValid())
+        return;
+    const Day wanted(target.year(), target.month(), target.day());
+    if (DayCell* cell = cellFor(wanted)) {
+        cell->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Another month: show it with the day selected, as if the user had turned the page and
+    // clicked the day, and keep the keyboard on it.
+    const Day before = m_state.month();
+    const int months = (target.year() - day.year()) * 12 + target.month() - day.month();
+    m_state.moveMonth(months);
+    if (m_state.month() == before)
+        return;
+    m_state.setSelectedDay(wanted);
+    refresh();
+    if (DayCell* cell = cellFor(wanted))
+        cell->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace kelmo::ui

@@ -20,7 +20,8 @@ namespace kelmo::ui {
 class DayCell;
 
 // The weekday header ("一" to "日", Monday first) over the day cells of the displayed month.
-// Only the selected day is a Tab stop; the arrow keys move between days.
+// Only the selected day is a Tab stop; the arrow keys move between days and into the next or
+// previous month, PageUp and PageDown by a month, Home and End to the week's ends.
 class MonthGrid : public QWidget {
     Q_OBJECT
 public:
@@ -47,7 +48,8 @@ private:
     int rowCount() const;
     int headerHeight() const;
     void placeCells();
-    void moveFocus(DayCell* from, int offset);
+    // The arrows, PageUp, PageDown, Home and End from a day, across the month's edges too.
+    void navigate(DayCell* from, int key);
 
     AppState& m_state;
     QList<std::optional<Day>> m_cells;

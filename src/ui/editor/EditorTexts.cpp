@@ -34,9 +34,10 @@ bool offersDateSwitch(ItemKind kind) {
 
 const QList<RemindAheadOption>& remindAheadOptions() {
     static const QList<RemindAheadOption> options = [] {
-        QList<RemindAheadOption> list{{QStringLiteral("当天"), 0}};
+        // Read after the box "当天 09:00 提醒" as one sentence: "当天 09:00 提醒 并提前 3 天".
+        QList<RemindAheadOption> list{{QStringLiteral("仅当天"), 0}};
         for (const int days : remindAheadChoices)
-            list.append({QStringLiteral("提前 %1 天").arg(days), days});
+            list.append({QStringLiteral("并提前 %1 天").arg(days), days});
         return list;
     }();
     return options;

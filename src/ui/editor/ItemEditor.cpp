@@ -16,6 +16,7 @@
 #include "ui/editor/Rule.h"
 #include "ui/editor/SegmentedControl.h"
 #include "ui/editor/ToggleSwitch.h"
+#include "ui/style/ComboBoxName.h"
 #include "ui/style/DisplayText.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Typography.h"
@@ -266,8 +267,8 @@ void ItemEditor::buildDetails() {
     remindLine->addWidget(m_remindBox, 0, Qt::AlignVCenter);
     m_remindAhead = new QComboBox(m_remindRow);
     m_remindAhead->setObjectName(QStringLiteral("remindAhead"));
-    m_remindAhead->setAccessibleName(QStringLiteral("提前提醒"));
-    m_remindAhead->setToolTip(QStringLiteral("除当天外，再提前几天提醒"));
+    nameComboBox(m_remindAhead, QStringLiteral("提前提醒"));
+    m_remindAhead->setToolTip(QStringLiteral("除当天 09:00 外，是否再提前几天提醒"));
     m_remindAhead->setFont(Type::system(12));
     m_remindAhead->setFixedHeight(24);
     for (const auto& option : EditorTexts::remindAheadOptions())
@@ -346,6 +347,14 @@ void ItemEditor::connectFields() {
             [this](int index) { m_draft.remindAhead = m_remindAhead->itemData(index).toInt(); });
     connect(m_permissionButton, &QAbstractButton::clicked, this,
             [this] { m_state.requestNotifications(); });
+}
+
+QString ItemEditor::heading() const {
+    return m_heading->text();
+}
+
+QWidget* ItemEditor::datePopup() const {
+    return m_dateField->calendarWidget()->window();
 }
 
 bool ItemEditor::dateApplies() const {

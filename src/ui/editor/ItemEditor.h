@@ -39,6 +39,10 @@ public:
 
     // The working copy, as the form holds it now.
     const DayItem& draft() const { return m_draft; }
+    // "记下一件事" or "编辑记录", which also names the sheet.
+    QString heading() const;
+    // The date field's calendar pop-up window.
+    QWidget* datePopup() const;
     // The message of the last failed validation, if any.
     const std::optional<QString>& validation() const { return m_validation; }
 

@@ -1,6 +1,7 @@
 #include "ui/editor/LunarDateField.h"
 
 #include "model/lunar/LunarTexts.h"
+#include "ui/style/ComboBoxName.h"
 #include "ui/style/Typography.h"
 
 #include <QComboBox>
@@ -38,13 +39,13 @@ LunarDateField::LunarDateField(QWidget* parent) : QWidget(parent) {
 
     m_month = new QComboBox(this);
     m_month->setObjectName(QStringLiteral("lunarMonth"));
-    m_month->setAccessibleName(QStringLiteral("农历月"));
+    nameComboBox(m_month, QStringLiteral("农历月"));
     m_month->setFont(Type::system(13));
     m_month->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     m_day = new QComboBox(this);
     m_day->setObjectName(QStringLiteral("lunarDay"));
-    m_day->setAccessibleName(QStringLiteral("农历日"));
+    nameComboBox(m_day, QStringLiteral("农历日"));
     m_day->setFont(Type::system(13));
     m_day->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 

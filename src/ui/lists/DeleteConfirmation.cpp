@@ -23,14 +23,15 @@ QMessageBox* confirmDeletion(QWidget* anchor, const QString& title, std::functio
     box->setWindowModality(Qt::WindowModal);
     DialogLook::useDialogFrame(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    // The product's mark, as the alert has, rather than the toolkit's warning picture.
-    box->setIconPixmap(Symbols::icon(QStringLiteral("sun.max"), 48, Ink::accent()).pixmap(48));
     const QString question = deleteQuestion(DisplayText::line(title));
-    box->setWindowTitle(question);
+    // A short title: the message box grows to fit its title, and a long item title would
+    // widen it past the screen instead of letting the question wrap.
+    box->setWindowTitle(QStringLiteral("删除记录"));
     box->setText(question);
     box->setInformativeText(QStringLiteral("此操作会移除这条记录。"));
     box->setTextFormat(Qt::PlainText);
     DialogLook::useReadableWidth(box);
+    DialogLook::useKind(box, DialogLook::Kind::question);
     QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     QPalette palette = remove->palette();

@@ -11,6 +11,7 @@
 #include "ui/style/Ink.h"
 #include "ui/style/Symbols.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -86,8 +87,14 @@ ItemRow::ItemRow(AppState& state, bool compact, QWidget* parent)
     connect(m_completeAction, &QAction::triggered, this,
             [this] { m_state.toggleCompleted(m_item); });
     connect(m_deleteAction, &QAction::triggered, this, &ItemRow::askToDelete);
-    connect(m_actions, &QAbstractButton::clicked, this,
-            [this] { m_menu->popup(m_actions->mapToGlobal(QPoint(0, m_actions->height() + 2))); });
+    m_actions->setToolTip(QStringLiteral("更多操作"));
+    // Under the button, its right edge on the button's, so that the menu opens towards the
+    // window's inside: the button sits at the row's right end.
+    connect(m_actions, &QAbstractButton::clicked, this, [this] {
+        const QPoint below(m_actions->width() - m_menu->sizeHint().width(),
+                           m_actions->height() + 2);
+        m_menu->popup(m_actions->mapToGlobal(below));
+    });
 
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -225,6 +232,16 @@ void ItemRow::layoutChildren(int width) {
     m_actions->setGeometry(width - RowMetrics::menuBox, 0, RowMetrics::menuBox,
                            RowMetrics::menuBox);
     m_height = layout.height;
+}
+
+void ItemRow::contextMenuEvent(QContextMenuEvent* event) {
+    // The same entries as the ⋯ button, where the pointer is (or under the button for the
+    // menu key).
+    if (event->reason() == QContextMenuEvent::Mouse)
+        m_menu->popup(event->globalPos());
+    else
+        m_actions->click();
+    event->accept();
 }
 
 void ItemRow::paintEvent(QPaintEvent*) {

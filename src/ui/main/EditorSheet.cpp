@@ -3,6 +3,7 @@
 #include "state/AppState.h"
 #include "ui/editor/ItemEditor.h"
 #include "ui/style/DialogLook.h"
+#include "ui/style/PopupInTree.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -38,8 +39,11 @@ void EditorSheet::sync() {
     layout->setSizeConstraint(QLayout::SetFixedSize);
     if (const std::optional<DayItem>& item = m_state.editing()) {
         auto* editor = new ItemEditor(m_state, *item);
+        showPopupInTree(m_dialog, editor->datePopup());
         layout->addWidget(editor);
         connect(editor, &ItemEditor::closeRequested, m_dialog, &QDialog::accept);
+        // Named by its heading, for the window manager and for screen readers.
+        m_dialog->setWindowTitle(editor->heading());
         editor->setFocus();
     } else {
         // Nothing to edit: an empty sheet that Escape closes.

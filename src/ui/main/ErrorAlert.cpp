@@ -31,6 +31,7 @@ void ErrorAlert::sync() {
     if (m_box) {
         if (m_message != *error)
             setMessage(*error);
+        DialogLook::useKind(m_box, DialogLook::Kind::warning);
         return;
     }
     if (!m_host->isVisible())
@@ -39,12 +40,12 @@ void ErrorAlert::sync() {
     QWidget* anchor = m_anchor ? m_anchor() : nullptr;
     m_box = new QMessageBox(anchor ? anchor : m_host->window());
     m_box->setAttribute(Qt::WA_DeleteOnClose);
-    m_box->setIconPixmap(Symbols::icon(QStringLiteral("sun.max"), 48, Ink::accent()).pixmap(48));
     m_box->setWindowTitle(QStringLiteral("未能完成操作"));
     // The title doubles as the alert's heading, as the window manager may not show titles of
     // modal dialogs; the error text is the message below it.
     m_box->setText(QStringLiteral("未能完成操作"));
     setMessage(*error);
+    DialogLook::useKind(m_box, DialogLook::Kind::warning);
     QPushButton* ok = m_box->addButton(QStringLiteral("知道了"), QMessageBox::AcceptRole);
     m_box->setDefaultButton(ok);
     m_box->setEscapeButton(ok);

@@ -1,6 +1,7 @@
 #include "ui/main/FeedbackToast.h"
 
 #include "ui/main/DesktopCompositing.h"
+#include "ui/style/AccessibleRole.h"
 #include "ui/style/Appearance.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Symbols.h"
@@ -45,6 +46,9 @@ QColor material() {
 FeedbackToast::FeedbackToast(QWidget* host) : QWidget(host), m_host(host) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    // A notification named by its message: screen readers read it when it appears, and again
+    // when the message changes in place.
+    setAccessibleRole(this, QAccessible::Notification);
     setAccessibleName(QStringLiteral("提示"));
     m_animation = new QVariantAnimation(this);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -75,6 +79,7 @@ void FeedbackToast::setMessage(const std::optional<QString>& message) {
     if (message) {
         if (m_message != *message) {
             m_message = *message;
+            setAccessibleName(m_message);
             setAccessibleDescription(m_message);
             place();
             update();

@@ -5,9 +5,11 @@
 #include "ui/style/Symbols.h"
 #include "ui/style/Typography.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,6 +47,15 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
     m_edit->setFixedHeight(QFontMetrics(m_edit->font()).height());
     m_edit->setTextMargins(0, 0, 0, 0);
     m_edit->setContentsMargins(0, 0, 0, 0);
+    // The toolkit's clear button: it shows only while there is text, and clearing counts as an
+    // edit (textEdited with empty text).
+    m_edit->setClearButtonEnabled(true);
+    for (QAction* action : m_edit->actions())
+        for (QObject* shown : action->associatedObjects())
+            if (auto* button = qobject_cast<QWidget*>(shown)) {
+                button->setAccessibleName(QStringLiteral("清除搜索"));
+                button->setToolTip(QStringLiteral("清除搜索"));
+            }
     row->addWidget(m_edit, 1);
     setFocusProxy(m_edit);
     m_edit->installEventFilter(this);
@@ -77,6 +88,19 @@ void SearchField::changeEvent(QEvent* event) {
 }
 
 bool SearchField::eventFilter(QObject* watched, QEvent* event) {
+    // Escape clears the search; on an empty field it leaves it.
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (!m_edit->text().isEmpty()) {
+                m_edit->clear();
+                Q_EMIT textEdited(QString());
+            } else {
+                m_edit->clearFocus();
+            }
+            return true;
+        }
+    }
     if (watched == m_edit &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();

@@ -64,10 +64,17 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     // A focus ring only after keyboard navigation, not for the focus a window hands out.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setOpacity(1);
-        painter.setPen(QPen(Ink::withOpacity(Ink::accent(), 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
-        const qreal radius = m_look.fill ? m_look.cornerRadius : 4;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+        if (m_look.fill) {
+            // An accent ring vanishes on the accent fill: a ring in the text's colour inside it.
+            painter.setPen(QPen(ink, 1.5));
+            const qreal inset = 2.75;
+            painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                    m_look.cornerRadius - 2, m_look.cornerRadius - 2);
+        } else {
+            painter.setPen(QPen(Ink::withOpacity(Ink::accent(), 0.8), 2));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        }
     }
 }
 

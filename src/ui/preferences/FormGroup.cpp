@@ -35,6 +35,14 @@ QWidget* FormGroup::addRow(QWidget* label, QWidget* trailing, int height) {
     return row;
 }
 
+int FormGroup::shownHeight() const {
+    int height = 0;
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (const QWidget* row = m_rows->itemAt(i)->widget(); row && !row->isHidden())
+            height += row->minimumHeight();
+    return height;
+}
+
 void FormGroup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

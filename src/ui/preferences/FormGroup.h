@@ -12,6 +12,9 @@ class FormGroup : public QWidget {
 public:
     explicit FormGroup(QWidget* parent = nullptr);
 
+    // The height of the rows shown now.
+    int shownHeight() const;
+
     // Adds a row of `height` pixels: `label` on the left, `trailing` (if any) on the right.
     // Gives the row, which may be hidden and shown again.
     QWidget* addRow(QWidget* label, QWidget* trailing, int height);

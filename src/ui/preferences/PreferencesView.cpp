@@ -5,6 +5,7 @@
 #include "ui/editor/ToggleSwitch.h"
 #include "ui/preferences/AppearanceOptions.h"
 #include "ui/preferences/FormGroup.h"
+#include "ui/style/ComboBoxName.h"
 #include "ui/style/Ink.h"
 #include "ui/style/Typography.h"
 
@@ -26,8 +27,6 @@ namespace kelmo::ui {
 namespace {
 constexpr int viewWidth = 390;
 constexpr int rowHeight = 44;
-// The form of the four original rows, and three rows more: the 农历, 小年 and the holidays.
-constexpr int viewHeight = 230 + 3 * rowHeight;
 constexpr int pagePadding = 12;
 constexpr int footerRowHeight = 36;
 
@@ -57,19 +56,19 @@ void setInk(QWidget* widget, const QColor& color) {
 
 PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
-    setFixedSize(viewWidth, viewHeight);
+    setFixedWidth(viewWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
     column->setSpacing(0);
     auto* group = new FormGroup(this);
+    m_group = group;
     column->addWidget(group);
-    column->addStretch(1);
 
     m_appearance = new QComboBox;
     m_appearance->setObjectName(QStringLiteral("appearanceChoice"));
-    m_appearance->setAccessibleName(QStringLiteral("外观"));
+    nameComboBox(m_appearance, QStringLiteral("外观"));
     m_appearance->setFont(Type::system(13));
     m_appearance->setMinimumWidth(96);
     for (const auto& option : AppearanceOptions::all())
@@ -92,6 +91,8 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     m_notificationsOn->setFont(Type::system(13));
     m_enableNotifications = rowButton(QStringLiteral("开启"));
     m_enableNotifications->setObjectName(QStringLiteral("enableNotifications"));
+    // Said on its own, "开启" would not tell what it turns on.
+    m_enableNotifications->setAccessibleName(QStringLiteral("开启系统通知"));
     connect(m_enableNotifications, &QPushButton::clicked, this,
             [this] { m_state.requestNotifications(); });
     statusLine->addWidget(m_notificationsOn);
@@ -113,11 +114,13 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     startAtLoginLabel->setToolTip(why);
     m_startAtLoginRow = group->addRow(startAtLoginLabel, m_startAtLogin, rowHeight);
 
-    m_lunarCalendar = new ToggleSwitch(QStringLiteral("显示农历"));
+    // The row's label says what the switch does, as in the row above.
+    m_lunarCalendar = new ToggleSwitch(QString());
     m_lunarCalendar->setObjectName(QStringLiteral("lunarCalendarSwitch"));
+    m_lunarCalendar->setAccessibleName(QStringLiteral("显示农历"));
     connect(m_lunarCalendar, &QAbstractButton::toggled, this,
             [this](bool on) { m_state.setShowsLunarCalendar(on); });
-    group->addRow(rowLabel(QStringLiteral("农历")), m_lunarCalendar, rowHeight);
+    group->addRow(rowLabel(QStringLiteral("显示农历")), m_lunarCalendar, rowHeight);
 
     m_smallNewYear = new QComboBox;
     m_smallNewYear->setObjectName(QStringLiteral("smallNewYearChoice"));
@@ -183,7 +186,8 @@ void PreferencesView::refresh() {
         m_startAtLogin->setChecked(m_state.startsAtLogin());
     }
     m_startAtLoginRow->setVisible(enabled);
-    setFixedSize(viewWidth, viewHeight + (enabled ? rowHeight : 0));
+    // As tall as the rows shown, with the same margin below as above.
+    setFixedSize(viewWidth, 2 * pagePadding + m_group->shownHeight());
 }
 
 void PreferencesView::openDirectory() {

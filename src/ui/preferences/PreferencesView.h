@@ -13,6 +13,7 @@ class AppState;
 namespace kelmo::ui {
 
 class StateObserver;
+class FormGroup;
 class ToggleSwitch;
 
 // The settings window's content: appearance, notification permission, the 农历 display, the
@@ -42,6 +43,7 @@ private:
     ToggleSwitch* m_holidays = nullptr;
     QPushButton* m_openDirectory = nullptr;
     QLabel* m_footer = nullptr;
+    FormGroup* m_group = nullptr;
     StateObserver* m_observer = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/style/ApplicationLook.h"
 
+#include "ui/style/ButtonKeys.h"
 #include "ui/style/KelmoStyle.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/ToolkitTexts.h"
@@ -14,6 +15,7 @@ void installApplicationLook() {
     Type::applyToApplication();
     Symbols::load();
     installToolkitTexts();
+    ButtonKeys::install();
 }
 
 } // namespace kelmo::ui

@@ -1,5 +1,9 @@
 #include "ui/style/DialogLook.h"
 
+#include "ui/style/Ink.h"
+#include "ui/style/Symbols.h"
+#include "ui/style/Typography.h"
+
 #include <QLabel>
 #include <QMessageBox>
 
@@ -11,6 +15,19 @@ void useDialogFrame(QWidget* dialog) {
     const Qt::WindowFlags kind = dialog->windowFlags() & Qt::WindowType_Mask;
     dialog->setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
+}
+
+void useKind(QMessageBox* box, Kind kind) {
+    constexpr int iconPixels = 48;
+    const bool warning = kind == Kind::warning;
+    box->setIconPixmap(Symbols::icon(warning ? QStringLiteral("exclamationmark.triangle")
+                                             : QStringLiteral("questionmark.circle"),
+                                     iconPixels, warning ? Ink::orange() : Ink::accent())
+                           .pixmap(iconPixels));
+    if (auto* main = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        main->setFont(Type::system(14, Type::Weight::semibold));
+    if (auto* more = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        more->setFont(Type::system(13));
 }
 
 void useReadableWidth(QMessageBox* box) {

@@ -15,4 +15,10 @@ void useDialogFrame(QWidget* dialog);
 inline constexpr int readableWidth = 360;
 void useReadableWidth(QMessageBox* box);
 
+// What an alert or a confirmation is, shown by its picture: a warning for what went wrong, a
+// question for what asks before it acts. Also sets the main sentence in bold above the
+// smaller explanation. Call once the texts are set.
+enum class Kind { warning, question };
+void useKind(QMessageBox* box, Kind kind);
+
 } // namespace kelmo::ui::DialogLook

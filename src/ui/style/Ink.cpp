@@ -1,5 +1,8 @@
 #include "ui/style/Ink.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kelmo::ui::Ink {
 
 namespace {
@@ -65,6 +68,27 @@ QColor orange() {
 }
 QColor red() {
     return isDark() ? QColor(0xff, 0x45, 0x3a) : QColor(0xff, 0x3b, 0x30);
+}
+
+QColor lunarText() {
+    // The secondary ink reads at 3.9:1 on the light page, too faint at this size.
+    return withOpacity(primary(), 0.6);
+}
+QColor solarTerm() {
+    // An ochre, apart from the accent's green and from the orange of overdue countdowns.
+    return isDark() ? QColor::fromRgbF(0.85f, 0.68f, 0.45f) : QColor::fromRgbF(0.55f, 0.36f, 0.12f);
+}
+
+qreal contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](qreal v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QColor withOpacity(QColor color, qreal opacity) {

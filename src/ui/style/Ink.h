@@ -21,6 +21,13 @@ QColor tertiary();
 QColor orange();
 QColor red();
 
+// The month grid's 农历 line, drawn at 10 pixels: ordinary days, and the solar terms (told from
+// the festivals, which take the accent). Both read at 4.5:1 or more on the page.
+QColor lunarText();
+QColor solarTerm();
+// The contrast ratio of two opaque colours, 1 to 21, as the accessibility guidelines count it.
+qreal contrast(const QColor& a, const QColor& b);
+
 // `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, qreal opacity);
 // `top` laid over the opaque `ground`: the opaque colour it shows there.

@@ -41,6 +41,9 @@ QIcon KelmoStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
         return QIcon(new SymbolIconEngine(QStringLiteral("chevron.left"), &Ink::page));
     case SP_ArrowRight:
         return QIcon(new SymbolIconEngine(QStringLiteral("chevron.right"), &Ink::page));
+    // The search field's clear button.
+    case SP_LineEditClearButton:
+        return QIcon(new SymbolIconEngine(QStringLiteral("xmark"), &Ink::secondary));
     default:
         return QProxyStyle::standardIcon(icon, option, widget);
     }

@@ -93,6 +93,8 @@ const QHash<QString, Glyph>& glyphs() {
         {QStringLiteral("ellipsis"), {0xe5d3, u"⋯"}},
         {QStringLiteral("sparkles"), {0xe65f, u"✦"}},
         {QStringLiteral("circle"), {0xe836, u"○"}},
+        {QStringLiteral("exclamationmark.triangle"), {0xe002, u"⚠"}},
+        {QStringLiteral("questionmark.circle"), {0xe8fd, u"?"}},
     };
     return table;
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFileDialog>
+
+namespace kelmo::ui {
+
+// The toolkit's file dialog in Chinese whatever LANG says: its texts come from the toolkit's
+// Chinese translation, and the columns the translation does not reach (the kind of a file, its
+// size and its date) are written here the zh_CN way. Opens in the detail view, wide enough for
+// every column.
+class ChineseFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    ChineseFileDialog(QWidget* parent, const QString& title, const QString& folder);
+
+    // The calendar files' filter, as both dialogs show it.
+    static QString calendarFilter();
+};
+
+} // namespace kelmo::ui
