@@ -2,7 +2,8 @@
 # Writes PNGs, light and dark, into OUT (default: screenshots): the real main window (1160 x 800
 # content) with data, a read-only start with its alert, a toast, the tasks section, the import
 # preview, the file menu (also while an export is under way), the 农历 months and a lunar
-# birthday in the day agenda (also at the window's minimum size); the calendar and list sections
+# birthday in the day agenda (also at the window's minimum size), the delete confirmation of a
+# long title, the file dialogs of import and export; the calendar and list sections
 # alone, filled and
 # empty; the editor with its pop-ups; the settings view. NAME_PREFIX keeps only the pictures whose
 # names start with it (e.g. editor- or section-tasks).

@@ -52,6 +52,8 @@ def _choose_in_file_menu(main, entry):
 
 def _type_path_in_file_dialog(app, title, path):
     dialog = h.window(app.acc, title, role="dialog")
+    # The toolkit's dialog, in Chinese whatever LANG says.
+    h.find(dialog, "label", re.compile(r"^文件名称"), unique=False)
     # The file name field has the keyboard when the dialog opens; a whole path is accepted.
     h.key("ctrl+a")
     h.type_text(str(path))
@@ -69,6 +71,16 @@ def test_import_shows_the_preview_then_stores(session):
     app, main, folders = session
     calendar = folders["files"] / "family.ics"
     calendar.write_text(FAMILY, encoding="utf-8")
+
+    # Return on a focused 取消 cancels: nothing is imported.
+    _choose_in_file_menu(main, "导入日历文件…")
+    _type_path_in_file_dialog(app, "导入日历文件", calendar)
+    preview = h.window(app.acc, "导入日历文件", role="dialog")
+    h.find(preview, "label", "将导入 2 项")
+    h.focus(h.find(preview, "push button", "取消"))
+    h.key("Return")
+    h.wait_gone(preview)
+    assert not (folders["data"] / "data.json").exists()
 
     _choose_in_file_menu(main, "导入日历文件…")
     _type_path_in_file_dialog(app, "导入日历文件", calendar)

@@ -57,16 +57,6 @@ def focused(root):
     return h.wait_for(probe, what=f"a focused widget in {h.describe(root)}")
 
 
-def wait_focus_on(root, role, name):
-    return h.wait_for(lambda: (lambda a: a if a.getRoleName() == role and _named(a, name)
-                               else None)(focused(root)),
-                      what=f"the focus on {role} {name}")
-
-
-def _named(acc, name):
-    return bool(name.search(acc.name or "")) if isinstance(name, re.Pattern) else acc.name == name
-
-
 def month_shown(main):
     label = h.find(main, "label", MONTH_TITLE)
     year, month = map(int, MONTH_TITLE.match(label.name).groups())
@@ -259,14 +249,19 @@ def test_ctrl_f_and_escape_in_the_search_field(kelmo):
     kelmo.focus_main()
     kelmo.in_section("小事")
     main = kelmo.main
+    field = h.find(main, "text", "搜索日程")
+    assert not field.getState().contains(h.pyatspi.STATE_FOCUSED)
     h.key("ctrl+f")
-    field = wait_focus_on(main, "text", "搜索日程")
+    h.wait_for(lambda: field.getState().contains(h.pyatspi.STATE_FOCUSED),
+               what="the focus in the search field")
     h.type_text("回车")
     h.wait_text(field, "回车")
     h.find(main, "push button", "回车保存")
     assert not h.find_all(main, "push button", "带备注")
-    # The clear button shows with text and clears it.
-    h.click(h.find(main, "push button", "清除搜索"))
+    # The clear button shows with text, at the field's right end, and clears it.
+    x, y, width, height = field.queryComponent().getExtents(h.pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width - 8), str(y + height // 2),
+                    "click", "1"], check=True, timeout=30)
     h.wait_text(field, "")
     h.find(main, "push button", "带备注")
 

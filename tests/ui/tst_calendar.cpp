@@ -410,14 +410,22 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), calendar.cell(2));
-        // Nothing before the first of the month.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        QCOMPARE(QApplication::focusWidget(), calendar.cell(2));
         QCOMPARE(state.selectedDay(), fixtureToday); // moving the focus selects nothing
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         ViewsFixture::settle();
         QCOMPARE(state.selectedDay(), Day(2025, 3, 2));
+        QCOMPARE(QApplication::focusWidget(), calendar.cell(2));
+
+        // Past the month's first day: the month before, its day selected and focused.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        ViewsFixture::settle();
+        QCOMPARE(state.month(), Day(2025, 2, 1));
+        QCOMPARE(state.selectedDay(), Day(2025, 2, 23));
+        QCOMPARE(QApplication::focusWidget(), calendar.cell(23));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ViewsFixture::settle();
+        QCOMPARE(state.month(), Day(2025, 3, 1));
         QCOMPARE(QApplication::focusWidget(), calendar.cell(2));
         QCOMPARE(calendar.cell(2)->focusPolicy(), Qt::TabFocus);
         QCOMPARE(calendar.cell(15)->focusPolicy(), Qt::NoFocus);

@@ -8,6 +8,7 @@
 #include "ui/editor/LunarDateField.h"
 #include "ui/editor/NoteField.h"
 #include "ui/editor/SegmentedControl.h"
+#include "ui/style/ButtonKeys.h"
 #include "ui/style/Ink.h"
 
 #include <QAction>
@@ -696,6 +697,38 @@ private Q_SLOTS:
         QCOMPARE(f.state->items().size(), saves ? 1 : 0);
         f.state->waitForWrites();
         QCOMPARE(QFile::exists(f.fixture.dataFile()), saves);
+    }
+
+    // Return presses a focused push button, as Space does: 取消 and × discard, 保存 saves; on
+    // a check box or a switch it stays the form's default key and saves.
+    void returnOnAFocusedControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("取消") << QStringLiteral("cancelButton") << false;
+        QTest::newRow("×") << QStringLiteral("closeButton") << false;
+        QTest::newRow("保存") << QStringLiteral("saveButton") << true;
+        QTest::newRow("重要") << QStringLiteral("importantBox") << true;
+        QTest::newRow("设置日期") << QStringLiteral("dateSwitch") << true;
+    }
+    void returnOnAFocusedControl() {
+        QFETCH(QString, control);
+        QFETCH(bool, saves);
+        ui::ButtonKeys::install();
+        EditorFixture f;
+        f.openNew(ItemKind::task);
+        f.title()->setText(QStringLiteral("键盘"));
+        auto* widget = f.editor->findChild<QAbstractButton*>(control);
+        QVERIFY(widget);
+        const bool checked = widget->isChecked();
+        f.host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.host.get()));
+        widget->setFocus(Qt::TabFocusReason);
+        QVERIFY(widget->hasFocus());
+        QTest::keyClick(widget, Qt::Key_Return);
+        QTRY_COMPARE(f.closed->count(), 1);
+        QCOMPARE(f.state->items().size(), saves ? 1 : 0);
+        // Return toggles no check box.
+        QCOMPARE(widget->isChecked(), checked);
     }
 
     void returnInsideTheNoteStartsANewLine() {

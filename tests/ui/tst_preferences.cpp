@@ -74,8 +74,8 @@ private Q_SLOTS:
     void fixedSizeAndTexts() {
         PreferencesFixture f;
         PreferencesView& view = f.open();
-        // Six rows of 44 and the footer's 36, with 12 above and 12 below: no empty band.
-        QCOMPARE(view.size(), QSize(390, 324));
+        // Seven rows of 44 and the footer's 36, with 12 above and 12 below: no empty band.
+        QCOMPARE(view.size(), QSize(390, 368));
         QStringList options;
         for (int i = 0; i < f.appearance()->count(); ++i)
             options << f.appearance()->itemText(i);
@@ -201,12 +201,14 @@ private Q_SLOTS:
         PreferencesFixture f;
         f.fixture.center->grants = true;
         PreferencesView& view = f.open();
-        QVERIFY(!f.startAtLogin()->isVisible());
-        QCOMPARE(view.size(), QSize(390, 324));
+        // The row is there, unavailable until notifications are on; the view keeps its size.
+        QVERIFY(f.startAtLogin()->isVisible());
+        QVERIFY(!f.startAtLogin()->isEnabled());
+        QCOMPARE(view.size(), QSize(390, 368));
 
-        // On by default once granted; the view grows by the row.
+        // On by default once granted.
         f.enableButton()->click();
-        QTRY_VERIFY(f.startAtLogin()->isVisible());
+        QTRY_VERIFY(f.startAtLogin()->isEnabled());
         QVERIFY(f.startAtLogin()->isChecked());
         QVERIFY(f.autostart->isOn());
         QCOMPARE(view.size(), QSize(390, 368));
@@ -226,7 +228,7 @@ private Q_SLOTS:
         f.fixture.center->settingsAnswer = AuthorizationStatus::authorized;
         f.open();
         // Notifications were on before and the user turned the start off: it stays off.
-        QTRY_VERIFY(f.startAtLogin()->isVisible());
+        QTRY_VERIFY(f.startAtLogin()->isEnabled());
         QVERIFY(!f.startAtLogin()->isChecked());
         QVERIFY(!QFileInfo::exists(f.autostart->path()));
     }

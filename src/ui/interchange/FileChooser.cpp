@@ -6,7 +6,8 @@
 namespace kelmo::ui {
 
 namespace {
-QString choose(QWidget* parent, const FileRequest& request, PortalFileChooser::Mode mode) {
+QString chooseCalendarFile(QWidget* parent, const FileRequest& request,
+                           PortalFileChooser::Mode mode) {
     if (PortalFileChooser::available())
         if (const std::optional<QString> chosen = PortalFileChooser::choose(parent, request, mode))
             return *chosen;
@@ -26,11 +27,11 @@ QString choose(QWidget* parent, const FileRequest& request, PortalFileChooser::M
 } // namespace
 
 QString chooseCalendarFileToOpen(QWidget* parent, const FileRequest& request) {
-    return choose(parent, request, PortalFileChooser::Mode::open);
+    return chooseCalendarFile(parent, request, PortalFileChooser::Mode::open);
 }
 
 QString chooseCalendarFileToSave(QWidget* parent, const FileRequest& request) {
-    return choose(parent, request, PortalFileChooser::Mode::save);
+    return chooseCalendarFile(parent, request, PortalFileChooser::Mode::save);
 }
 
 } // namespace kelmo::ui

@@ -100,19 +100,21 @@ PreferencesView::PreferencesView(AppState& state, QWidget* parent)
     group->addRow(rowLabel(QStringLiteral("系统通知")), status, rowHeight);
 
     // Reminders reach the user only while the application runs; once they are on, it offers to
-    // start at login without a window.
+    // start at login without a window. The row is always there, unavailable until then: the
+    // window keeps its size, since resizing it would bring it back from the taskbar.
     m_startAtLogin = new ToggleSwitch(QString());
     m_startAtLogin->setObjectName(QStringLiteral("startAtLogin"));
     m_startAtLogin->setAccessibleName(QStringLiteral("登录后在后台运行"));
     const QString why = QStringLiteral("登录时在后台启动栖页，不打开窗口，提醒按时送达");
-    m_startAtLogin->setToolTip(why);
+    m_startAtLoginWhy = why;
     // `toggled`, so that assistive technologies, which toggle rather than click, reach it too;
     // refresh() blocks it while it shows the state.
     connect(m_startAtLogin, &QAbstractButton::toggled, this,
             [this](bool on) { m_state.setStartsAtLogin(on); });
     QLabel* startAtLoginLabel = rowLabel(QStringLiteral("登录后在后台运行"));
+    m_startAtLoginLabel = startAtLoginLabel;
     startAtLoginLabel->setToolTip(why);
-    m_startAtLoginRow = group->addRow(startAtLoginLabel, m_startAtLogin, rowHeight);
+    group->addRow(startAtLoginLabel, m_startAtLogin, rowHeight);
 
     // The row's label says what the switch does, as in the row above.
     m_lunarCalendar = new ToggleSwitch(QString());
@@ -185,8 +187,10 @@ void PreferencesView::refresh() {
         const QSignalBlocker block(m_startAtLogin);
         m_startAtLogin->setChecked(m_state.startsAtLogin());
     }
-    m_startAtLoginRow->setVisible(enabled);
-    // As tall as the rows shown, with the same margin below as above.
+    m_startAtLogin->setEnabled(enabled);
+    m_startAtLoginLabel->setEnabled(enabled);
+    m_startAtLogin->setToolTip(enabled ? m_startAtLoginWhy : QStringLiteral("开启系统通知后可用"));
+    // As tall as the rows, with the same margin below as above.
     setFixedSize(viewWidth, 2 * pagePadding + m_group->shownHeight());
 }
 

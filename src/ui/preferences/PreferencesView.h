@@ -36,7 +36,6 @@ private:
     QComboBox* m_appearance = nullptr;
     QLabel* m_notificationsOn = nullptr;
     QPushButton* m_enableNotifications = nullptr;
-    QWidget* m_startAtLoginRow = nullptr;
     ToggleSwitch* m_startAtLogin = nullptr;
     ToggleSwitch* m_lunarCalendar = nullptr;
     QComboBox* m_smallNewYear = nullptr;
@@ -44,6 +43,8 @@ private:
     QPushButton* m_openDirectory = nullptr;
     QLabel* m_footer = nullptr;
     FormGroup* m_group = nullptr;
+    QString m_startAtLoginWhy;
+    QLabel* m_startAtLoginLabel = nullptr;
     StateObserver* m_observer = nullptr;
 };
 

@@ -71,8 +71,9 @@ QColor red() {
 }
 
 QColor lunarText() {
-    // The secondary ink reads at 3.9:1 on the light page, too faint at this size.
-    return withOpacity(primary(), 0.6);
+    // The secondary ink reads at 3.9:1 on the light page, too faint at this size; these read at
+    // 5.6:1 (light) and 7.2:1 (dark).
+    return isDark() ? QColor::fromRgbF(1, 1, 1, 0.62f) : QColor::fromRgbF(0, 0, 0, 0.6f);
 }
 QColor solarTerm() {
     // An ochre, apart from the accent's green and from the orange of overdue countdowns.

@@ -3,7 +3,8 @@
 // calendar of a month with festivals, solar terms and a leap month, with and without the 农历,
 // a lunar birthday on the day shown in the day agenda (also at the window's minimum size), the
 // window while a long data file is still being read, and while an export is under way; the days
-// off and worked days of February and October 2027 and the preview of a next year's holiday file.
+// off and worked days of February and October 2027 and the preview of a next year's holiday file;
+// the delete confirmation of a long title, and the file dialogs of import and export.
 #include "Camera.h"
 #include "Scenes.h"
 #include "app/CalendarFileCommands.h"
@@ -15,6 +16,8 @@
 #include "state/DocumentPreload.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
+#include "ui/interchange/ChineseFileDialog.h"
+#include "ui/lists/DeleteConfirmation.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -106,7 +109,37 @@ QByteArray familyCalendar() {
     return text.replace("\n", "\r\n");
 }
 
-enum class Overlay { none, importPreview, fileMenu, exporting, holidayPreview };
+enum class Overlay {
+    none,
+    importPreview,
+    fileMenu,
+    exporting,
+    deleteLongTitle,
+    openDialog,
+    saveDialog,
+    holidayPreview
+};
+
+// A title of 62 characters, as long as one a user might paste.
+const QString longTitle = QStringLiteral(
+    "整理阁楼里外婆留下的旧相册与信件，按年份装进防潮箱，再把老式收音机送去修理，顺便给表姐寄一份目录和几张照片");
+
+// A folder as the file dialogs show it: a sub-folder, calendar files of some sizes, another
+// file.
+QString filledFolder(const StateFixture& fixture) {
+    QDir folder(fixture.temporary.filePath(QStringLiteral("文档")));
+    folder.mkpath(QStringLiteral("旧日历"));
+    const auto write = [&](const QString& name, qsizetype bytes) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(bytes, 'x'));
+    };
+    write(QStringLiteral("家庭日历.ics"), 5400);
+    write(QStringLiteral("同事生日.ics"), 812);
+    write(QStringLiteral("2025 年节假日安排.ics"), 23000);
+    write(QStringLiteral("读书笔记.txt"), 1300);
+    return folder.path();
+}
 
 struct Scenario {
     const char* name;
@@ -199,6 +232,20 @@ void showOverlay(Overlay overlay, MainWindow* window, AppState& state,
         // With the file menu open: its calendar-file entries wait for the export.
         window->calendarFiles()->exportTo(fixture.temporary.filePath(QStringLiteral("栖页.ics")));
     }
+    if (overlay == Overlay::deleteLongTitle)
+        ui::confirmDeletion(window, longTitle, {}, {});
+    if (overlay == Overlay::openDialog || overlay == Overlay::saveDialog) {
+        const bool save = overlay == Overlay::saveDialog;
+        auto* dialog = new ui::ChineseFileDialog(
+            window, save ? QStringLiteral("导出为日历文件") : QStringLiteral("导入日历文件"),
+            filledFolder(fixture));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (save) {
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
+            dialog->selectFile(QStringLiteral("栖页.ics"));
+        }
+        dialog->open();
+    }
     if (overlay == Overlay::fileMenu || overlay == Overlay::exporting) {
         QAction* fileMenu = window->menuBar()->actions().first();
         fileMenu->menu()->popup(window->menuBar()->mapToGlobal(
@@ -289,6 +336,18 @@ void shootMainWindow(Camera& camera) {
          Overlay::importPreview},
         {"import-preview-dark", "dark", false, nullptr, AppSection::calendar,
          Overlay::importPreview},
+        {.name = "delete-long-title-light",
+         .appearance = "light",
+         .section = AppSection::tasks,
+         .overlay = Overlay::deleteLongTitle},
+        {.name = "delete-long-title-dark",
+         .appearance = "dark",
+         .section = AppSection::tasks,
+         .overlay = Overlay::deleteLongTitle},
+        {.name = "open-dialog-light", .appearance = "light", .overlay = Overlay::openDialog},
+        {.name = "open-dialog-dark", .appearance = "dark", .overlay = Overlay::openDialog},
+        {.name = "save-dialog-light", .appearance = "light", .overlay = Overlay::saveDialog},
+        {.name = "save-dialog-dark", .appearance = "dark", .overlay = Overlay::saveDialog},
         {"file-menu-light", "light", false, nullptr, AppSection::calendar, Overlay::fileMenu},
         {"file-menu-dark", "dark", false, nullptr, AppSection::calendar, Overlay::fileMenu},
         {"exporting-light", "light", false, nullptr, AppSection::calendar, Overlay::exporting},
