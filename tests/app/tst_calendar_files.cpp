@@ -113,7 +113,9 @@ private Q_SLOTS:
         for (QAction* action : file->actions())
             texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
         QCOMPARE(texts, (QStringList{"新建小事", "|", "导入日历文件…", "导出为日历文件…",
-                                     "导入节假日安排…", "|", "设置…", "|", "退出"}));
+                                     "导入节假日安排…", "|", "设置…", "|", "关闭窗口", "退出"}));
+        QCOMPARE(window->menuBar()->actions().first()->text(), QStringLiteral("文件(&F)"));
+        QCOMPARE(window->closeAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
         QVERIFY(window->importAction()->isEnabled());
         QVERIFY(window->exportAction()->isEnabled());
     }
