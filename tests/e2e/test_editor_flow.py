@@ -281,7 +281,7 @@ def test_settings_window_follows_the_state_and_stores_the_appearance(kelmo):
                           what="the settings window")
     # Notifications were turned on from the editor earlier: no button, the text instead.
     h.find(settings, "label", "已开启")
-    assert not h.find_all(settings, "push button", "开启")
+    assert not h.find_all(settings, "push button", "开启系统通知")
 
     # Granting notifications also turned on the start at login: a valid entry that starts
     # this very binary in the background. The switch takes it away and puts it back.
@@ -301,8 +301,8 @@ def test_settings_window_follows_the_state_and_stores_the_appearance(kelmo):
     h.find(settings, "push button", "打开本地目录")
     h.find(settings, "label", "栖页 1.0.0 · 数据仅保存在这台电脑")
 
-    # Qt names a combo box by its current text.
-    choice = h.find(settings, "combo box", "自动")
+    # The pop-up is named by its label; its option is its value.
+    choice = h.find(settings, "combo box", "外观")
     h.activate(settings)
     h.focus(choice)
     h.key("End")  # the last option, "深色"
