@@ -107,7 +107,7 @@ def test_importing_next_years_arrangement_changes_the_grid(session):
     assert not _cell_name(main, 1, 26).endswith(" 休")
 
     h.activate(main)
-    h.mouse_click(h.find(main, "menu item", "文件"))
+    h.mouse_click(h.find(main, "menu item", re.compile(r"^文件")))
     h.mouse_click(h.find(main, "menu item", "导入节假日安排…"))
     dialog = h.window(app.acc, "导入节假日安排", role="dialog")
     h.key("ctrl+a")
@@ -139,7 +139,7 @@ def test_a_broken_file_is_refused_and_changes_nothing(session):
     before = (folders["data"] / "holidays" / "2028.json").read_bytes()
 
     h.activate(main)
-    h.mouse_click(h.find(main, "menu item", "文件"))
+    h.mouse_click(h.find(main, "menu item", re.compile(r"^文件")))
     h.mouse_click(h.find(main, "menu item", "导入节假日安排…"))
     dialog = h.window(app.acc, "导入节假日安排", role="dialog")
     h.key("ctrl+a")
