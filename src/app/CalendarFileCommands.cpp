@@ -25,7 +25,7 @@ CalendarFileCommands::CalendarFileCommands(AppState& state, QWidget* window)
     : QObject(window), m_state(state), m_window(window) {}
 
 void CalendarFileCommands::exportWithDialog() {
-    QString path = ui::chooseCalendarFileToSave(
+    QString path = ui::chooseFileToSave(
         m_window, {QStringLiteral("导出为日历文件"), startFolder(), QStringLiteral("栖页.ics")});
     if (path.isEmpty())
         return;
@@ -36,7 +36,7 @@ void CalendarFileCommands::exportWithDialog() {
 
 void CalendarFileCommands::importWithDialog() {
     const QString path =
-        ui::chooseCalendarFileToOpen(m_window, {QStringLiteral("导入日历文件"), startFolder(), {}});
+        ui::chooseFileToOpen(m_window, {QStringLiteral("导入日历文件"), startFolder(), {}});
     if (!path.isEmpty())
         previewImport(path);
 }

@@ -3,9 +3,9 @@
 #include "state/AppState.h"
 #include "storage/RegularFile.h"
 #include "storage/holidays/HolidayFile.h"
+#include "ui/interchange/FileChooser.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -16,10 +16,12 @@ HolidayFileCommand::HolidayFileCommand(AppState& state, QWidget* window)
 
 void HolidayFileCommand::importWithDialog() {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString path =
-        QFileDialog::getOpenFileName(m_window, QStringLiteral("导入节假日安排"),
-                                     QFileInfo(downloads).isDir() ? downloads : QDir::homePath(),
-                                     QStringLiteral("节假日安排 (*.json)"));
+    ui::FileRequest request{QStringLiteral("导入节假日安排"),
+                            QFileInfo(downloads).isDir() ? downloads : QDir::homePath(),
+                            {}};
+    request.filterName = QStringLiteral("节假日安排");
+    request.globs = {QStringLiteral("*.json")};
+    const QString path = ui::chooseFileToOpen(m_window, request);
     if (!path.isEmpty())
         previewImport(path);
 }

@@ -76,8 +76,9 @@ public:
 };
 } // namespace
 
-ChineseFileDialog::ChineseFileDialog(QWidget* parent, const QString& title, const QString& folder)
-    : QFileDialog(parent, title, folder, calendarFilter()) {
+ChineseFileDialog::ChineseFileDialog(QWidget* parent, const QString& title, const QString& folder,
+                                     const QString& filter)
+    : QFileDialog(parent, title, folder, filter) {
     setOption(QFileDialog::DontUseNativeDialog);
     setLocale(chinese());
     setProxyModel(new ChineseColumns(this));

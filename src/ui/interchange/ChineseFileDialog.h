@@ -11,9 +11,11 @@ namespace kelmo::ui {
 class ChineseFileDialog : public QFileDialog {
     Q_OBJECT
 public:
-    ChineseFileDialog(QWidget* parent, const QString& title, const QString& folder);
+    // `filter` as the toolkit writes one: "日历文件 (*.ics *.ical)".
+    ChineseFileDialog(QWidget* parent, const QString& title, const QString& folder,
+                      const QString& filter = calendarFilter());
 
-    // The calendar files' filter, as both dialogs show it.
+    // The calendar files' filter.
     static QString calendarFilter();
 };
 

@@ -6,12 +6,13 @@
 namespace kelmo::ui {
 
 namespace {
-QString chooseCalendarFile(QWidget* parent, const FileRequest& request,
-                           PortalFileChooser::Mode mode) {
+QString chooseFile(QWidget* parent, const FileRequest& request, PortalFileChooser::Mode mode) {
     if (PortalFileChooser::available())
         if (const std::optional<QString> chosen = PortalFileChooser::choose(parent, request, mode))
             return *chosen;
-    ChineseFileDialog dialog(parent, request.title, request.folder);
+    ChineseFileDialog dialog(parent, request.title, request.folder,
+                             request.filterName + QStringLiteral(" (") +
+                                 request.globs.join(QLatin1Char(' ')) + QLatin1Char(')'));
     if (mode == PortalFileChooser::Mode::save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -26,12 +27,12 @@ QString chooseCalendarFile(QWidget* parent, const FileRequest& request,
 }
 } // namespace
 
-QString chooseCalendarFileToOpen(QWidget* parent, const FileRequest& request) {
-    return chooseCalendarFile(parent, request, PortalFileChooser::Mode::open);
+QString chooseFileToOpen(QWidget* parent, const FileRequest& request) {
+    return chooseFile(parent, request, PortalFileChooser::Mode::open);
 }
 
-QString chooseCalendarFileToSave(QWidget* parent, const FileRequest& request) {
-    return chooseCalendarFile(parent, request, PortalFileChooser::Mode::save);
+QString chooseFileToSave(QWidget* parent, const FileRequest& request) {
+    return chooseFile(parent, request, PortalFileChooser::Mode::save);
 }
 
 } // namespace kelmo::ui

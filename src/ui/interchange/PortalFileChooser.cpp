@@ -82,12 +82,11 @@ void registerTypes() {
     Q_UNUSED(done);
 }
 
-QList<Filter> calendarFilters() {
-    Filter calendars{QStringLiteral("日历文件"), {}};
-    for (const char* glob : {"*.ics", "*.ical", "*.ifb", "*.icalendar"})
-        calendars.rules.append({0, QString::fromLatin1(glob)});
-    calendars.rules.append({1, QStringLiteral("text/calendar")});
-    return {calendars};
+QList<Filter> filtersOf(const FileRequest& request) {
+    Filter files{request.filterName, {}};
+    for (const QString& glob : request.globs)
+        files.rules.append({0, glob});
+    return {files};
 }
 
 // The window the chooser belongs to, as the portal names windows on X11.
@@ -156,9 +155,9 @@ std::optional<QString> PortalFileChooser::choose(QWidget* parent, const FileRequ
     QVariantMap options;
     options.insert(QStringLiteral("handle_token"), token);
     options.insert(QStringLiteral("modal"), true);
-    options.insert(QStringLiteral("filters"), QVariant::fromValue(calendarFilters()));
-    options.insert(QStringLiteral("current_filter"),
-                   QVariant::fromValue(calendarFilters().constFirst()));
+    const QList<Filter> filters = filtersOf(request);
+    options.insert(QStringLiteral("filters"), QVariant::fromValue(filters));
+    options.insert(QStringLiteral("current_filter"), QVariant::fromValue(filters.constFirst()));
     if (!request.folder.isEmpty())
         options.insert(QStringLiteral("current_folder"), folderBytes(request.folder));
     if (mode == Mode::save && !request.suggestedName.isEmpty())
