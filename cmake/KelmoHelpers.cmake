@@ -26,10 +26,13 @@ function(kelmo_discover_tests)
     target_include_directories(${support_lib} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${support_lib} PUBLIC ${libs} ${ARG_SUPPORT_LIBS} Qt6::Test)
   endif()
+  # Every test executable of the folder, for a run that builds only some layers' tests.
+  add_custom_target(kelmo_tests_${layer})
   foreach(file ${tests})
     get_filename_component(base "${file}" NAME_WE)
     set(target ${layer}_${base})
     add_executable(${target} "${file}")
+    add_dependencies(kelmo_tests_${layer} ${target})
     target_link_libraries(${target} PRIVATE ${libs} ${support_lib} ${ARG_SUPPORT_LIBS} Qt6::Test)
     target_compile_definitions(${target} PRIVATE KELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                KELMO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
