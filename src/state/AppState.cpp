@@ -100,7 +100,8 @@ void AppState::open(DocumentPreload::Result loaded) {
         // that whatever made it unreadable can still be repaired by hand.
         const QString reason = loaded.error().errorDescription();
         setCanWrite(false);
-        setError(StateMessages::withReason(StateMessages::loadFailed(), reason));
+        m_unreadableAlert = StateMessages::withReason(StateMessages::loadFailed(), reason);
+        setError(m_unreadableAlert);
         writer = DocumentWriter::unreadable(m_directory, reason);
     }
     // Also a child of the state, so that its watch can be found from the state (tests wait for

@@ -10,6 +10,7 @@
 #include "state/AppearanceChoice.h"
 #include "state/CalendarFileWork.h"
 #include "state/ItemChangeLog.h"
+#include "state/ItemMerge.h"
 #include "state/OrderPreparation.h"
 #include "state/SectionOrders.h"
 #include "state/store/IndexedDocument.h"
@@ -54,6 +55,10 @@ public:
     void setError(std::optional<QString> error);
     const std::optional<QString>& feedback() const { return m_feedback; }
     const std::optional<DayItem>& editing() const { return m_editing; }
+    // The item being edited as the file held it when the editor took it, or nothing for an
+    // item that was not stored: what tells the user's changes from changes made elsewhere.
+    // Written with `editing`.
+    const std::optional<DayItem>& editingBase() const { return m_editingBase; }
     bool showingEditor() const { return m_showingEditor; }
     void setShowingEditor(bool showing);
     Day selectedDay() const { return m_selectedDay; }
@@ -98,6 +103,8 @@ public:
 
     // Derived: document().items in stored order.
     const QList<DayItem>& items() const { return m_document.document().items; }
+    // The stored item with this id, or nullptr; valid until `document` is next written.
+    const DayItem* storedItem(const QUuid& id) const;
     // Derived: how many tasks are not completed.
     qsizetype openTaskCount() const { return m_openTasks; }
     // Goes up by one with every write of `document`, so that a view can tell in constant time
@@ -122,6 +129,11 @@ public:
     void edit(const DayItem& item);
     // True when the item is valid and taken: it shows at once and is written behind.
     bool save(const DayItem& item);
+    // Saves the editor's version of a stored item that it took from the file as `base`: the
+    // fields the user changed are taken, every other field stays as the file holds it when
+    // written. Says which of the user's fields replaced a change made elsewhere meanwhile, or
+    // that an item removed elsewhere was stored again.
+    bool saveEdited(const DayItem& item, const DayItem& base);
     void remove(const DayItem& item);
     void toggleImportant(const DayItem& item);
     void toggleCompleted(const DayItem& item);
@@ -197,13 +209,17 @@ private:
     qsizetype openTasksAmong(const DocumentEdit& edit) const;
     // The copy of `item` that save() stores: title trimmed, `updatedAt` now; or nothing, with
     // the failure in `error`, when it is not valid.
-    std::optional<DayItem> prepared(const DayItem& item);
+    std::optional<DayItem> prepared(const DayItem& item, bool trimTitle = true);
     void takeNews(const StoreNews& news);
     void withdrawFeedbackOf(const QList<DocumentEdit>& edits);
     void bringBackEditorOf(const QList<DocumentEdit>& edits);
     static QString failureSentence(const QList<DocumentEdit>& edits);
     void setFeedback(std::optional<QString> feedback);
     void setEditing(std::optional<DayItem> item);
+    void openEditor(const DayItem& item, std::optional<DayItem> base);
+    // Stores a prepared copy of what the editor holds; `fields` as in DocumentEdit.
+    qint64 submitFromEditor(DayItem item, std::optional<ItemFields> fields,
+                            std::optional<DayItem> base);
     void setMonth(Day month);
     void setCanWrite(bool canWrite);
     void setNotificationsEnabled(bool enabled);
@@ -223,8 +239,12 @@ private:
     Day m_preparedDay;
     std::optional<Calendar> m_preparedCalendar;
     std::optional<QString> m_error;
+    // The alert that the data file does not load, as it was set; it goes when the file loads
+    // again, unless another message has replaced it by then.
+    std::optional<QString> m_unreadableAlert;
     std::optional<QString> m_feedback;
     std::optional<DayItem> m_editing;
+    std::optional<DayItem> m_editingBase;
     bool m_showingEditor = false;
     Day m_selectedDay;
     Day m_month;

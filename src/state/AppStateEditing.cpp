@@ -23,18 +23,30 @@ void AppState::newItem(ItemKind kind, std::optional<Day> date) {
         item.day = m_selectedDay;
     item.createdAt = nowTimestamp();
     item.updatedAt = item.createdAt;
-    setEditing(std::move(item));
-    setShowingEditor(true);
+    openEditor(item, std::nullopt);
 }
 
 void AppState::edit(const DayItem& item) {
+    const DayItem* stored = storedItem(item.id);
+    openEditor(item, stored ? std::optional<DayItem>(*stored) : std::nullopt);
+}
+
+void AppState::openEditor(const DayItem& item, std::optional<DayItem> base) {
+    // One announcement for both: `editingBase` goes with `editing`.
     setEditing(item);
+    m_editingBase = std::move(base);
     setShowingEditor(true);
 }
 
-std::optional<DayItem> AppState::prepared(const DayItem& item) {
+const DayItem* AppState::storedItem(const QUuid& id) const {
+    const qsizetype at = m_document.position(id);
+    return at < 0 ? nullptr : &items().at(at);
+}
+
+std::optional<DayItem> AppState::prepared(const DayItem& item, bool trimTitle) {
     DayItem copy = item;
-    copy.title = DayLogic::trimmed(copy.title);
+    if (trimTitle)
+        copy.title = DayLogic::trimmed(copy.title);
     // The document holds what the file will: no lead time where it does not count.
     copy.remindAhead = effectiveRemindAhead(copy);
     copy.updatedAt = nowTimestamp();
@@ -72,13 +84,47 @@ bool AppState::save(const DayItem& item) {
     std::optional<DayItem> copy = prepared(item);
     if (!copy)
         return false;
-    DocumentEdit edit = DocumentEdit::upsert({std::move(*copy)});
+    submitFromEditor(std::move(*copy), std::nullopt, std::nullopt);
+    return true;
+}
+
+bool AppState::saveEdited(const DayItem& item, const DayItem& base) {
+    if (!writable())
+        return false;
+    const ItemFields changed = ItemMerge::differing(base, item);
+    const DayItem* stored = storedItem(item.id);
+    ItemMerge::Result merged =
+        stored ? ItemMerge::merged(base, item, *stored) : ItemMerge::Result{item, {}};
+    // Text the user did not touch is stored as the file holds it, blanks and all.
+    std::optional<DayItem> copy =
+        prepared(merged.item, !stored || changed.testFlag(ItemField::title));
+    if (!copy)
+        return false;
+    // The fields the user did not change now stand as the file holds them.
+    DayItem newBase = stored ? ItemMerge::withFields(*stored, base, changed) : base;
+    const qint64 edit = submitFromEditor(std::move(*copy), changed, std::move(newBase));
+    if (!stored)
+        notify(StateMessages::savedAfterRemovedElsewhere());
+    else if (merged.overridden)
+        notify(StateMessages::savedOverOutsideChanges(
+            ItemMerge::names(merged.overridden).join(QStringLiteral("、"))));
+    else
+        return true;
+    m_feedbackEdit = edit;
+    return true;
+}
+
+qint64 AppState::submitFromEditor(DayItem item, std::optional<ItemFields> fields,
+                                  std::optional<DayItem> base) {
+    DocumentEdit edit = DocumentEdit::upsert({std::move(item)});
+    edit.fields = fields;
+    edit.base = std::move(base);
     // The editor closes as soon as its item is taken; should the write fail, it comes back.
     if (m_showingEditor)
         edit.origin = DocumentEdit::Origin::editor;
-    submit(std::move(edit));
+    const qint64 sequence = submit(std::move(edit));
     scheduleNotifications();
-    return true;
+    return sequence;
 }
 
 void AppState::remove(const DayItem& item) {
@@ -154,12 +200,17 @@ void AppState::takeNews(const StoreNews& news) {
         // As at start-up: the file is kept as it is and nothing is written until it loads.
         m_repository.reset();
         setCanWrite(false);
-        setError(StateMessages::withReason(StateMessages::loadFailed(), report.reason));
+        m_unreadableAlert = StateMessages::withReason(StateMessages::loadFailed(), report.reason);
+        setError(m_unreadableAlert);
         break;
     }
     if (report.writableAgain) {
         m_repository = LocalRepository(m_directory);
         setCanWrite(true);
+        // The alert no longer holds; a message that replaced it stays.
+        if (m_unreadableAlert && m_error == m_unreadableAlert)
+            setError(std::nullopt);
+        m_unreadableAlert.reset();
     }
 
     switch (report.batch) {
@@ -201,7 +252,7 @@ void AppState::bringBackEditorOf(const QList<DocumentEdit>& edits) {
             return edit.origin == DocumentEdit::Origin::editor;
         });
     if (fromEditor != edits.rend() && !m_showingEditor)
-        edit(fromEditor->items.first());
+        openEditor(fromEditor->items.first(), fromEditor->base);
 }
 
 void AppState::withdrawFeedbackOf(const QList<DocumentEdit>& edits) {

@@ -35,6 +35,15 @@ inline QString taskCompleted() {
 inline QString taskReopened() {
     return QStringLiteral("已恢复为待办");
 }
+// A save from the editor, when the file changed meanwhile: `fields` names the user's fields
+// (joined with "、") that replaced changes made elsewhere.
+inline QString savedOverOutsideChanges(const QString& fields) {
+    return QStringLiteral("已保存；%1覆盖了在别处所做的更改").arg(fields);
+}
+inline QString savedAfterRemovedElsewhere() {
+    return QStringLiteral("已保存；这一项曾在别处删除，现已重新加入");
+}
+
 // The data file, when someone else changed it.
 inline QString outsideChangesLoaded() {
     return QStringLiteral("已载入在别处所做的更改");

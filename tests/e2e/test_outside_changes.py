@@ -143,3 +143,70 @@ def test_file_that_no_longer_loads_is_left_alone_until_repaired(kelmo):
     shot("outside-readable-again.png", shown)
     h.wait_for(lambda: new_button.getState().contains(h.pyatspi.STATE_ENABLED),
                what="the new-item button enabled again")
+
+
+def test_alert_of_a_half_written_file_goes_once_it_is_whole(kelmo):
+    good = kelmo.data_file.read_bytes()
+    # A long write in place, read while half done.
+    kelmo.data_file.write_bytes(good[: len(good) // 2])
+    alert = h.window(kelmo.acc, "未能完成操作")
+    text = " ".join(a.name for a in h.find_all(alert, "label"))
+    assert "本地数据未能读取，原文件已保留。" in text, text
+
+    kelmo.data_file.write_bytes(good)
+    toast(kelmo, "数据文件已恢复，可以继续编辑")
+    h.wait_gone(alert)
+
+
+def open_editor_on(kelmo, title):
+    kelmo.focus_main()
+    kelmo.in_section("小事")
+    h.click(h.find(kelmo.main, "push button", title))
+    sheet = kelmo.sheet()
+    h.find(sheet, "label", "编辑记录")
+    h.wait_text(kelmo.sheet_field(sheet), title)
+    return sheet
+
+
+def test_open_editor_keeps_what_was_changed_elsewhere(kelmo):
+    sheet = open_editor_on(kelmo, "周末爬山")
+    title = kelmo.sheet_field(sheet)
+    h.focus(title)
+    h.key("End")
+    h.type_text("和野餐")
+    h.wait_text(title, "周末爬山和野餐")
+
+    # Elsewhere, meanwhile: a note, the mark and a date; the fields the user has not touched
+    # show them at once.
+    items = kelmo.items()
+    hike = next(i for i in items if i["title"] == "周末爬山")
+    hike.update(note="带上水", important=True, day={"year": 2031, "month": 5, "day": 17})
+    write_elsewhere(kelmo.data_file, items)
+    h.wait_text(h.find(sheet, "text", "备注"), "带上水")
+    shot("outside-change-in-open-editor.png")
+
+    h.focus(title)
+    h.key("Return")
+    h.wait_gone(sheet)
+    stored = kelmo.wait_items(
+        lambda items: any(i["title"] == "周末爬山和野餐" for i in items), "the user's title")
+    hike = next(i for i in stored if i["id"] == hike["id"])
+    assert hike["note"] == "带上水"
+    assert hike["important"] is True
+    assert hike["day"] == {"year": 2031, "month": 5, "day": 17}
+
+
+def test_open_editor_says_the_item_was_removed_elsewhere(kelmo):
+    sheet = open_editor_on(kelmo, "买菜和水果")
+    items = [i for i in kelmo.items() if i["title"] != "买菜和水果"]
+    write_elsewhere(kelmo.data_file, items)
+    h.find(sheet, "label", "这一项已在别处删除。保存会把它重新加入。")
+    shot("outside-removal-in-open-editor.png")
+
+    h.focus(kelmo.sheet_field(sheet))
+    h.key("Return")
+    h.wait_gone(sheet)
+    toast(kelmo, "已保存；这一项曾在别处删除，现已重新加入")
+    stored = kelmo.wait_items(lambda items: any(i["title"] == "买菜和水果" for i in items),
+                              "the item stored again")
+    assert [i["title"] for i in stored] == [i["title"] for i in items] + ["买菜和水果"]

@@ -4,6 +4,7 @@
 // is this executable started again with KELMO_OUTSIDE_EDIT set; a second mode of it makes
 // changes and quits at once, to show that quitting waits for the write.
 #include "state/AppState.h"
+#include "state/ItemMerge.h"
 #include "state/StateMessages.h"
 #include "state/store/DataFolderWatcher.h"
 #include "storage/DocumentCodec.h"
@@ -167,10 +168,30 @@ enum class Change {
     toggleRemovedElsewhere
 };
 
+// The item the editor is open on, and its versions: as changed elsewhere and by the user.
+DayItem editedTask() {
+    DayItem item = makeItem(ItemKind::task, QStringLiteral("交房租"), Day(2025, 3, 20));
+    item.note = QStringLiteral("月底前");
+    return item;
+}
+
+DayItem withChanges(DayItem item, ItemFields fields, bool byUser) {
+    if (fields.testFlag(ItemField::title))
+        item.title = byUser ? QStringLiteral("交房租和水费") : QStringLiteral("交房租（已催）");
+    if (fields.testFlag(ItemField::note))
+        item.note = byUser ? QStringLiteral("带上收据") : QStringLiteral("房东换了账户");
+    if (fields.testFlag(ItemField::date))
+        item.day = byUser ? Day(2025, 3, 28) : Day(2025, 4, 1);
+    if (fields.testFlag(ItemField::important))
+        item.important = !item.important;
+    return item;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Outside)
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(ItemFields)
 
 class AppStateOutsideChangesTest : public QObject {
     Q_OBJECT
@@ -296,6 +317,103 @@ private Q_SLOTS:
             QCOMPARE(stored.items.last().note, QStringLiteral("改过的备注"));
     }
 
+    // The editor saves a stored item after another program changed it: each field the user
+    // changed is the user's, every other field is the file's; where both changed a field the
+    // user's value stands and the feedback names it. Whether or not the window had seen the
+    // change, the file ends the same.
+    void editorSaveKeepsChangesMadeElsewhere_data() {
+        QTest::addColumn<ItemFields>("mine");
+        QTest::addColumn<ItemFields>("theirs");
+        QTest::addColumn<bool>("seen");
+        QTest::addColumn<QString>("feedback");
+        const ItemFields allButTitle = {ItemField::note, ItemField::date, ItemField::important};
+        const QString loaded = StateMessages::outsideChangesLoaded();
+        QTest::newRow("one word added to the title, the rest changed elsewhere")
+            << ItemFields(ItemField::title) << allButTitle << true << loaded;
+        QTest::newRow("the same, before the window saw the change")
+            << ItemFields(ItemField::title) << allButTitle << false << QString();
+        QTest::newRow("nothing changed by the user")
+            << ItemFields() << (allButTitle | ItemField::title) << true << loaded;
+        QTest::newRow("the title changed on both sides")
+            << ItemFields(ItemField::title) << (allButTitle | ItemField::title) << true
+            << QStringLiteral("已保存；标题覆盖了在别处所做的更改");
+        QTest::newRow("title, note and date changed on both sides")
+            << ItemFields(ItemField::title | ItemField::note | ItemField::date)
+            << (allButTitle | ItemField::title) << true
+            << QStringLiteral("已保存；标题、日期、备注覆盖了在别处所做的更改");
+        QTest::newRow("the same change on both sides")
+            << ItemFields(ItemField::important) << ItemFields(ItemField::important) << true
+            << loaded;
+        QTest::newRow("both sides, before the window saw the change")
+            << ItemFields(ItemField::title | ItemField::note) << (allButTitle | ItemField::title)
+            << false << QString();
+    }
+    void editorSaveKeepsChangesMadeElsewhere() {
+        QFETCH(ItemFields, mine);
+        QFETCH(ItemFields, theirs);
+        QFETCH(bool, seen);
+        QFETCH(QString, feedback);
+        StateFixture fixture;
+        DayDocument start = threeTasks();
+        start.items.insert(1, editedTask());
+        fixture.store(start);
+        AppState state(fixture.services());
+        state.waitForWrites();
+        const DayItem opened = state.items().at(1);
+        state.edit(opened);
+        QCOMPARE(state.editingBase(), opened);
+
+        DayDocument outside = start;
+        outside.items[1] = withChanges(opened, theirs, false);
+        outside.items[0].title = QStringLiteral("一（外）");
+        changeFromOutside(fixture.dataFile(), Outside::replace, outside);
+        if (seen)
+            QTRY_COMPARE(state.document(), outside);
+
+        QVERIFY(state.saveEdited(withChanges(opened, mine, true), opened));
+        state.waitForWrites();
+
+        const DayDocument stored = onDisk(fixture.dataDirectory);
+        QCOMPARE(state.document(), stored);
+        QCOMPARE(titles(stored.items).at(0), QStringLiteral("一（外）"));
+        QCOMPARE(stored.items.size(), start.items.size());
+        DayItem expected = ItemMerge::withFields(withChanges(opened, theirs, false),
+                                                 withChanges(opened, mine, true), mine);
+        QVERIFY(stored.items[1].updatedAt > opened.updatedAt);
+        expected.updatedAt = stored.items[1].updatedAt;
+        QCOMPARE(stored.items[1], expected);
+        QVERIFY2(!state.error(), qPrintable(state.error().value_or(QString())));
+        if (seen)
+            QCOMPARE(state.feedback(), std::optional<QString>(feedback));
+    }
+
+    // The item was removed elsewhere while the editor was open: saving stores it again, at
+    // the end, and says so.
+    void editorSaveBringsBackAnItemRemovedElsewhere() {
+        StateFixture fixture;
+        DayDocument start = threeTasks();
+        start.items.insert(1, editedTask());
+        fixture.store(start);
+        AppState state(fixture.services());
+        state.waitForWrites();
+        const DayItem opened = state.items().at(1);
+        state.edit(opened);
+
+        changeFromOutside(fixture.dataFile(), Outside::replace, threeTasks());
+        QTRY_COMPARE(state.document(), threeTasks());
+        const DayItem mine = withChanges(opened, ItemField::note, true);
+        QVERIFY(state.saveEdited(mine, opened));
+        QCOMPARE(state.feedback(), StateMessages::savedAfterRemovedElsewhere());
+        state.waitForWrites();
+
+        const DayDocument stored = onDisk(fixture.dataDirectory);
+        QCOMPARE(state.document(), stored);
+        QCOMPARE(titles(stored.items), (QStringList{"一", "二", "三", "交房租"}));
+        QCOMPARE(stored.items.last().note, mine.note);
+        QCOMPARE(stored.items.last().day, mine.day);
+        QVERIFY(!state.error());
+    }
+
     void removedFileKeepsWhatIsShownUntilTheNextChange_data() {
         QTest::addColumn<bool>("seen");
         QTest::newRow("removal seen by the watch") << true;
@@ -390,6 +508,45 @@ private Q_SLOTS:
         state.waitForWrites();
         QCOMPARE(titles(onDisk(fixture.dataDirectory).items),
                  (QStringList{"一", "二", "修好了", "四"}));
+    }
+
+    // A long write by another program, read while half done: the file does not load and the
+    // alert says so; once the file is whole again the alert goes with the read-only mode,
+    // unless another message has taken its place meanwhile.
+    void unreadableAlertGoesWhenTheFileIsWholeAgain_data() {
+        QTest::addColumn<bool>("fromTheStart");
+        QTest::addColumn<bool>("otherMessage");
+        QTest::newRow("half written while running") << false << false;
+        QTest::newRow("half written at start-up") << true << false;
+        QTest::newRow("another message since") << false << true;
+    }
+    void unreadableAlertGoesWhenTheFileIsWholeAgain() {
+        QFETCH(bool, fromTheStart);
+        QFETCH(bool, otherMessage);
+        StateFixture fixture;
+        const QByteArray whole = DocumentCodec::encode(threeTasks());
+        const QByteArray half = whole.left(whole.size() / 2);
+        if (fromTheStart)
+            fixture.storeBytes(half);
+        else
+            fixture.store(DayDocument{});
+        AppState state(fixture.services());
+        state.waitForWrites();
+        if (!fromTheStart)
+            changeFromOutside(fixture.dataFile(), Outside::rewrite, half);
+        QTRY_VERIFY(!state.canWrite());
+        QVERIFY(state.error());
+        QVERIFY(state.error()->startsWith(StateMessages::loadFailed()));
+        const QString other = QStringLiteral("另一条消息");
+        if (otherMessage)
+            state.setError(other);
+
+        // The rest of the write: the whole file, in place.
+        changeFromOutside(fixture.dataFile(), Outside::rewrite, whole);
+        QTRY_VERIFY(state.canWrite());
+        QCOMPARE(state.document(), threeTasks());
+        QCOMPARE(state.feedback(), StateMessages::dataFileReadableAgain());
+        QCOMPARE(state.error(), otherMessage ? std::optional<QString>(other) : std::nullopt);
     }
 
     void ownWritesAreNotTakenForOutsideChanges() {

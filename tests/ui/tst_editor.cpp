@@ -652,6 +652,45 @@ private Q_SLOTS:
         QCOMPARE(f.stored().items.value(0).title, QStringLiteral("写不进去"));
     }
 
+    // A stored item whose save could not be written comes back with the user's changes still
+    // told from the file's: a change made elsewhere afterwards fills the other fields.
+    void failedWriteOfAStoredItemKeepsWhatTheUserChanged() {
+        DayItem stored = makeItem(ItemKind::task, QStringLiteral("交房租"));
+        stored.note = QStringLiteral("月底前");
+        EditorFixture f(documentOf({stored}));
+        f.state->edit(f.state->items().first());
+        f.open(*f.state->editing());
+        f.title()->end(false);
+        f.title()->insert(QStringLiteral("和水费"));
+        {
+            const testing::FileSizeLimit refused(0);
+            f.editor->save();
+            QCOMPARE(f.closed->count(), 1);
+            f.state->setShowingEditor(false); // the sheet closes
+            f.state->waitForWrites();
+        }
+        QVERIFY(f.state->showingEditor());
+        QCOMPARE(f.state->editingBase(), std::optional<DayItem>(f.state->items().first()));
+        f.state->setError(std::nullopt);
+
+        f.open(*f.state->editing());
+        QCOMPARE(f.title()->text(), QStringLiteral("交房租和水费"));
+        DayDocument outside = f.state->document();
+        outside.items[0].note = QStringLiteral("房东换了账户");
+        QVERIFY(LocalRepository(f.fixture.dataDirectory).save(outside));
+        QTRY_COMPARE(f.state->document(), outside);
+        f.settle();
+        QCOMPARE(f.note()->toPlainText(), QStringLiteral("房东换了账户"));
+        QCOMPARE(f.title()->text(), QStringLiteral("交房租和水费"));
+
+        f.editor->save();
+        QCOMPARE(f.closed->count(), 1);
+        const DayItem saved = f.stored().items.value(0);
+        QCOMPARE(saved.title, QStringLiteral("交房租和水费"));
+        QCOMPARE(saved.note, QStringLiteral("房东换了账户"));
+        QVERIFY(!f.state->error());
+    }
+
     // Text made to jam the renderer (a letter with a hundred thousand marks) shows tamed in
     // the fields; saved untouched it stays as stored, and a paste comes in tamed.
     void hostileTextIsTamedInTheFields() {
@@ -673,6 +712,148 @@ private Q_SLOTS:
         QCOMPARE(f.title()->text(), QStringLiteral("b") + QString(8, QChar(0x301)));
         f.note()->paste();
         QCOMPARE(f.note()->toPlainText(), QStringLiteral("b") + QString(8, QChar(0x301)));
+    }
+
+    // A text that cannot be shown whole (a letter with a million marks: 1 000 001 UTF-16
+    // units in two clusters) is never shortened by the editor: whatever else the user changes,
+    // it is saved as the file holds it, and the editor says why that field cannot be edited.
+    void textShownInPartIsKeptWhole_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typedInto");
+        QTest::newRow("title, a letter typed into the note")
+            << QStringLiteral("title") << QStringLiteral("noteEdit");
+        QTest::newRow("title, a letter typed into it")
+            << QStringLiteral("title") << QStringLiteral("titleField");
+        QTest::newRow("note, a letter typed into the title")
+            << QStringLiteral("note") << QStringLiteral("titleField");
+        QTest::newRow("note, a letter typed into it")
+            << QStringLiteral("note") << QStringLiteral("noteEdit");
+    }
+    void textShownInPartIsKeptWhole() {
+        QFETCH(QString, field);
+        QFETCH(QString, typedInto);
+        const QString hostile = QStringLiteral("a") + QString(1000000, QChar(0x301));
+        QCOMPARE(hostile.size(), 1000001);
+        DayItem stored = makeItem(ItemKind::task, QStringLiteral("交房租"));
+        stored.note = QStringLiteral("月底前");
+        if (field == QLatin1String("title"))
+            stored.title = hostile;
+        else
+            stored.note = hostile;
+        EditorFixture f(documentOf({stored}));
+        f.state->edit(f.state->items().first());
+        f.open(*f.state->editing());
+        f.more()->setExpanded(true);
+
+        auto* target = f.editor->findChild<QWidget*>(typedInto);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_End);
+        QTest::keyClicks(target, QStringLiteral("x"));
+        f.saveButton()->click();
+        QCOMPARE(f.closed->count(), 1);
+
+        const DayItem saved = f.stored().items.value(0);
+        if (field == QLatin1String("title")) {
+            QCOMPARE(saved.title.size(), hostile.size());
+            QVERIFY(saved.title == hostile);
+            QCOMPARE(saved.note, typedInto == QLatin1String("noteEdit") ? QStringLiteral("月底前x")
+                                                                        : QStringLiteral("月底前"));
+        } else {
+            QCOMPARE(saved.note.size(), hostile.size());
+            QVERIFY(saved.note == hostile);
+            QCOMPARE(saved.title, typedInto == QLatin1String("titleField")
+                                      ? QStringLiteral("交房租x")
+                                      : QStringLiteral("交房租"));
+        }
+        // Said beside the field, which shows what it can and takes no typing.
+        const bool title = field == QLatin1String("title");
+        QVERIFY(f.find<QLabel>(title ? "titleNotice" : "noteNotice")->isVisible());
+        QVERIFY(!f.find<QLabel>(title ? "noteNotice" : "titleNotice")->isVisible());
+        QVERIFY(title ? f.title()->isReadOnly() : f.note()->isReadOnly());
+        QVERIFY(!(title ? f.note()->isReadOnly() : f.title()->isReadOnly()));
+    }
+
+    // Another program changes the item while the editor is open: the fields the user has not
+    // touched show the new values, and saving keeps them; the title the user is typing stays
+    // the user's, and the feedback says when it replaced a title changed elsewhere.
+    void openEditorFollowsChangesMadeElsewhere_data() {
+        QTest::addColumn<bool>("titleChangedElsewhere");
+        QTest::addColumn<QString>("feedback");
+        QTest::newRow("note, mark and date changed elsewhere")
+            << false << QStringLiteral("已载入在别处所做的更改");
+        QTest::newRow("the title changed elsewhere as well")
+            << true << QStringLiteral("已保存；标题覆盖了在别处所做的更改");
+    }
+    void openEditorFollowsChangesMadeElsewhere() {
+        QFETCH(bool, titleChangedElsewhere);
+        QFETCH(QString, feedback);
+        DayItem stored = makeItem(ItemKind::task, QStringLiteral("交房租"), Day(2025, 3, 20));
+        stored.note = QStringLiteral("月底前");
+        EditorFixture f(documentOf({stored, makeItem(ItemKind::task, QStringLiteral("别的"))}));
+        f.state->edit(f.state->items().first());
+        f.open(*f.state->editing());
+        f.title()->end(false);
+        f.title()->insert(QStringLiteral("和水费"));
+
+        DayDocument outside = f.state->document();
+        DayItem& changed = outside.items[0];
+        changed.note = QStringLiteral("房东换了账户");
+        changed.important = true;
+        changed.day = Day(2025, 4, 1);
+        if (titleChangedElsewhere)
+            changed.title = QStringLiteral("交房租（已催）");
+        QVERIFY(LocalRepository(f.fixture.dataDirectory).save(outside));
+        QTRY_COMPARE(f.state->document(), outside);
+        f.settle();
+
+        QCOMPARE(f.title()->text(), QStringLiteral("交房租和水费"));
+        QCOMPARE(f.note()->toPlainText(), QStringLiteral("房东换了账户"));
+        QVERIFY(f.find<QCheckBox>("importantBox")->isChecked());
+        QCOMPARE(f.dateField()->date(), QDate(2025, 4, 1));
+        QVERIFY(!f.find<QLabel>("removedNotice")->isVisible());
+
+        f.saveButton()->click();
+        QCOMPARE(f.closed->count(), 1);
+        QCOMPARE(f.state->feedback(), std::optional<QString>(feedback));
+        const DayItem saved = f.stored().items.value(0);
+        QCOMPARE(saved.title, QStringLiteral("交房租和水费"));
+        QCOMPARE(saved.note, QStringLiteral("房东换了账户"));
+        QVERIFY(saved.important);
+        QCOMPARE(saved.day, std::optional<Day>(Day(2025, 4, 1)));
+    }
+
+    // The item is removed elsewhere while the editor is open: the editor says so, and saving
+    // stores the user's version again and says that too.
+    void openEditorSaysWhenTheItemIsRemovedElsewhere() {
+        const DayItem stored =
+            makeItem(ItemKind::birthday, QStringLiteral("外婆"), Day(1940, 2, 3));
+        const DayItem other = makeItem(ItemKind::task, QStringLiteral("别的"));
+        EditorFixture f(documentOf({stored, other}));
+        f.state->edit(f.state->items().first());
+        f.open(*f.state->editing());
+        QVERIFY(!f.find<QLabel>("removedNotice")->isVisible());
+
+        QVERIFY(LocalRepository(f.fixture.dataDirectory).save(documentOf({other})));
+        QTRY_COMPARE(f.state->items().size(), 1);
+        f.settle();
+        const QLabel* notice = f.find<QLabel>("removedNotice");
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->text().startsWith(QStringLiteral("这一项已在别处删除")));
+        QCOMPARE(f.heading(), QStringLiteral("编辑记录"));
+        QCOMPARE(f.title()->text(), QStringLiteral("外婆"));
+
+        f.more()->setExpanded(true);
+        f.note()->insertPlainText(QStringLiteral("爱吃桂花糕"));
+        f.saveButton()->click();
+        QCOMPARE(f.closed->count(), 1);
+        QCOMPARE(f.state->feedback(), std::optional<QString>(QStringLiteral(
+                                          "已保存；这一项曾在别处删除，现已重新加入")));
+        const DayDocument saved = f.stored();
+        QCOMPARE(saved.items.size(), 2);
+        QCOMPARE(saved.items.last().title, QStringLiteral("外婆"));
+        QCOMPARE(saved.items.last().note, QStringLiteral("爱吃桂花糕"));
+        QCOMPARE(saved.items.last().day, std::optional<Day>(Day(1940, 2, 3)));
     }
 
     void returnSavesAndEscapeCancels_data() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DayItem.h"
+#include "state/ItemMerge.h"
 
 #include <QList>
 #include <QUuid>
@@ -17,6 +18,13 @@ struct DocumentEdit {
     Kind kind = Kind::upsert;
     // upsert: each replaces the item of its id in place, or is appended after the others.
     QList<DayItem> items;
+    // upsert from the editor: the fields the user changed. An item still stored takes only
+    // these (and the time of the change) from the edit, so that whatever was changed elsewhere
+    // in its other fields, seen or not, is kept; an item no longer stored is added whole.
+    std::optional<ItemFields> fields;
+    // The item as the editor took it from the file, for an editor brought back after a failed
+    // write to tell the user's changes from the file's as the first one did.
+    std::optional<DayItem> base;
     // remove, setImportant, setCompleted: the item concerned. A toggle of an item that is no
     // longer there changes nothing.
     QUuid id;

@@ -39,7 +39,16 @@ std::vector<ItemChange> IndexedDocument::apply(const DocumentEdit& edit) {
     case DocumentEdit::Kind::upsert:
         for (const DayItem& item : edit.items) {
             if (const qsizetype at = position(item.id); at >= 0) {
-                items[at] = item;
+                if (edit.fields) {
+                    DayItem merged = ItemMerge::withFields(items[at], item, *edit.fields);
+                    merged.updatedAt = item.updatedAt;
+                    if (!merged.day)
+                        merged.remind = false;
+                    merged.remindAhead = effectiveRemindAhead(merged);
+                    items[at] = std::move(merged);
+                } else {
+                    items[at] = item;
+                }
                 changes.push_back({ItemChange::Kind::changed, at});
             } else {
                 m_positions.insert(item.id, items.size());

@@ -76,6 +76,17 @@ void setInk(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
+// A line of 12 pt text under the element it speaks of, shown only when it applies.
+QLabel* noticeLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(Type::system(12));
+    label->setWordWrap(true);
+    label->setFixedWidth(contentWidth);
+    label->hide();
+    return label;
+}
+
 // The date an item starts with in the form: its own day, or today when it has none (or one the
 // calendar cannot place), so that turning the switch on offers a sensible date.
 QDate initialDate(const DayItem& item, const AppState& state) {
@@ -101,6 +112,18 @@ ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
 
     column->addWidget(buildHeader());
 
+    // A stored item is merged with what the file holds when saved: the editor keeps the item
+    // as it took it, to tell the user's changes from those made elsewhere.
+    const std::optional<DayItem>& editing = state.editing();
+    if (editing && editing->id == m_draft.id && state.editingBase())
+        m_base = state.editingBase();
+    else if (isStored())
+        m_base = m_draft;
+    m_seenRevision = state.documentRevision();
+    m_removedNotice = noticeLabel(QStringLiteral("removedNotice"),
+                                  QStringLiteral("这一项已在别处删除。保存会把它重新加入。"), this);
+    column->addWidget(m_removedNotice);
+
     QStringList kinds;
     for (ItemKind kind : allItemKinds)
         kinds << title(kind);
@@ -111,9 +134,9 @@ ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
         std::find(allItemKinds.begin(), allItemKinds.end(), m_draft.kind) - allItemKinds.begin()));
     column->addWidget(m_kindPicker, 0, Qt::AlignLeft);
 
-    // The field shows the title tamed (see DisplayText); the draft keeps the stored text until
-    // the user edits it, and what is typed or pasted is tamed as it comes in.
-    m_titleField = new QLineEdit(DisplayText::shortened(m_draft.title).text, this);
+    // What is typed or pasted is tamed as it comes in (see DisplayText); a stored title that
+    // cannot be shown whole is shown tamed and cannot be edited (see showTitle()).
+    m_titleField = new QLineEdit(this);
     m_titleField->setValidator(new TamingValidator(m_titleField));
     m_titleField->setObjectName(QStringLiteral("titleField"));
     m_titleField->setAccessibleName(QStringLiteral("事项名称"));
@@ -128,6 +151,13 @@ ItemEditor::ItemEditor(AppState& state, DayItem original, QWidget* parent)
     }
     CompositionGuard::install(m_titleField);
     column->addWidget(m_titleField);
+    m_titleNotice =
+        noticeLabel(QStringLiteral("titleNotice"),
+                    QStringLiteral("标题太长或含有无法完整显示的文字，这里只显示一部分，"
+                                   "不能修改；保存时保持原样。"),
+                    this);
+    column->addWidget(m_titleNotice);
+    showTitle();
 
     column->addWidget(new Rule(this));
 
@@ -250,9 +280,15 @@ void ItemEditor::buildDetails() {
     note->setAccessibleName(QStringLiteral("备注"));
     note->setPlaceholderText(QStringLiteral("备注（可选）"));
     note->setFont(Type::system(12));
-    note->setPlainText(DisplayText::tamed(m_draft.note));
     CompositionGuard::install(note);
     m_more->contentLayout()->addWidget(m_noteField);
+    m_noteNotice = noticeLabel(QStringLiteral("noteNotice"),
+                               QStringLiteral("备注含有无法完整显示的文字，这里只显示一部分，"
+                                              "不能修改；保存时保持原样。"),
+                               m_more->content());
+    m_noteNotice->setFixedWidth(contentWidth);
+    m_more->contentLayout()->addWidget(m_noteNotice);
+    showNote();
 
     // The reminder on the day, and beside it how early a birthday or an anniversary is
     // reminded as well.
@@ -319,8 +355,10 @@ void ItemEditor::connectFields() {
         refresh();
     });
     // textChanged rather than textEdited: assistive technologies set the text as a whole.
-    connect(m_titleField, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_draft.title = text; });
+    connect(m_titleField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_titleWhole)
+            m_draft.title = text;
+    });
     connect(m_dateSwitch, &QAbstractButton::toggled, this, [this](bool on) {
         m_hasDate = on;
         refresh();
@@ -336,8 +374,10 @@ void ItemEditor::connectFields() {
     connect(m_dateField, &QDateEdit::dateChanged, this, [this] { refresh(); });
     connect(m_importantBox, &QAbstractButton::toggled, this,
             [this](bool on) { m_draft.important = on; });
-    connect(m_noteField->editor(), &QPlainTextEdit::textChanged, this,
-            [this] { m_draft.note = m_noteField->editor()->toPlainText(); });
+    connect(m_noteField->editor(), &QPlainTextEdit::textChanged, this, [this] {
+        if (m_noteWhole)
+            m_draft.note = m_noteField->editor()->toPlainText();
+    });
     connect(m_remindBox, &QAbstractButton::toggled, this, [this](bool on) {
         m_draft.remind = on;
         refresh();
@@ -362,22 +402,27 @@ bool ItemEditor::dateApplies() const {
 }
 
 bool ItemEditor::isStored() const {
-    const auto& items = m_state.items();
-    return std::any_of(items.begin(), items.end(),
-                       [this](const DayItem& item) { return item.id == m_draft.id; });
+    return m_state.storedItem(m_draft.id) != nullptr;
+}
+
+DayItem ItemEditor::shownItem() const {
+    DayItem item = m_draft;
+    if (dateApplies()) {
+        const QDate date = m_dateField->date();
+        item.day = Day(date.year(), date.month(), date.day());
+    } else {
+        item.day.reset();
+    }
+    item.calendar = m_lunar && item.kind != ItemKind::task ? CalendarSystem::chinese
+                                                           : CalendarSystem::gregorian;
+    return item;
 }
 
 void ItemEditor::save() {
-    if (dateApplies()) {
-        const QDate date = m_dateField->date();
-        m_draft.day = Day(date.year(), date.month(), date.day());
-    } else {
-        m_draft.day.reset();
-    }
+    followStoredItem();
+    m_draft = shownItem();
     if (!m_draft.day)
         m_draft.remind = false;
-    m_draft.calendar = m_lunar && m_draft.kind != ItemKind::task ? CalendarSystem::chinese
-                                                                 : CalendarSystem::gregorian;
 
     const auto valid = DayLogic::validate(m_draft, m_state.calendar());
     if (!valid) {
@@ -386,12 +431,96 @@ void ItemEditor::save() {
         return;
     }
     refresh();
-    if (m_state.save(m_draft))
+    const bool saved = m_base ? m_state.saveEdited(m_draft, *m_base) : m_state.save(m_draft);
+    if (saved)
         Q_EMIT closeRequested();
 }
 
+void ItemEditor::followStoredItem() {
+    if (!m_base || m_state.documentRevision() == m_seenRevision)
+        return;
+    m_seenRevision = m_state.documentRevision();
+    const DayItem* stored = m_state.storedItem(m_draft.id);
+    m_removedElsewhere = stored == nullptr;
+    if (!stored || *stored == *m_base)
+        return;
+    const DayItem shown = shownItem();
+    const ItemFields touched = ItemMerge::differing(*m_base, shown);
+    const ItemFields followed = ItemMerge::differing(shown, *stored) & ~touched;
+    m_draft = ItemMerge::withFields(*stored, shown, touched);
+    m_base = ItemMerge::withFields(*stored, *m_base, touched);
+    for (ItemField field : allItemFields)
+        if (followed.testFlag(field))
+            showField(field);
+}
+
+void ItemEditor::showField(ItemField field) {
+    switch (field) {
+    case ItemField::kind: {
+        const QSignalBlocker block(m_kindPicker);
+        m_kindPicker->setCurrentIndex(
+            int(std::find(allItemKinds.begin(), allItemKinds.end(), m_draft.kind) -
+                allItemKinds.begin()));
+        break;
+    }
+    case ItemField::title:
+        showTitle();
+        break;
+    case ItemField::date: {
+        m_hasDate = m_draft.day.has_value();
+        m_lunar = m_draft.calendar == CalendarSystem::chinese;
+        const QSignalBlocker block(m_dateField);
+        m_dateField->setDate(initialDate(m_draft, m_state));
+        break;
+    }
+    case ItemField::important: {
+        const QSignalBlocker block(m_importantBox);
+        m_importantBox->setChecked(m_draft.important);
+        break;
+    }
+    case ItemField::note:
+        showNote();
+        if (!m_draft.note.isEmpty())
+            m_more->setExpanded(true);
+        break;
+    case ItemField::reminder: {
+        // refresh() shows the flag.
+        const QSignalBlocker block(m_remindAhead);
+        m_remindAhead->setCurrentIndex(std::max(0, m_remindAhead->findData(m_draft.remindAhead)));
+        if (m_draft.remind)
+            m_more->setExpanded(true);
+        break;
+    }
+    }
+}
+
+void ItemEditor::showTitle() {
+    const DisplayText::Shown shown = DisplayText::shortened(m_draft.title);
+    m_titleWhole = !shown.cut && shown.text == m_draft.title;
+    const QSignalBlocker block(m_titleField);
+    if (m_titleField->text() != shown.text)
+        m_titleField->setText(shown.text);
+    m_titleField->setReadOnly(!m_titleWhole);
+    m_titleNotice->setVisible(!m_titleWhole);
+}
+
+void ItemEditor::showNote() {
+    QPlainTextEdit* note = m_noteField->editor();
+    const QString shown = DisplayText::tamed(m_draft.note);
+    m_noteWhole = shown == m_draft.note;
+    const QSignalBlocker block(note);
+    if (note->toPlainText() != shown)
+        note->setPlainText(shown);
+    note->setReadOnly(!m_noteWhole);
+    m_noteNotice->setVisible(!m_noteWhole);
+}
+
 void ItemEditor::refresh() {
-    m_heading->setText(isStored() ? QStringLiteral("编辑记录") : QStringLiteral("记下一件事"));
+    followStoredItem();
+    m_removedNotice->setVisible(m_removedElsewhere);
+    // An item removed elsewhere is still the one the user set out to edit.
+    m_heading->setText(m_base || isStored() ? QStringLiteral("编辑记录")
+                                            : QStringLiteral("记下一件事"));
 
     const ItemKind kind = m_draft.kind;
     m_titleField->setPlaceholderText(EditorTexts::titlePlaceholder(kind));
@@ -450,6 +579,8 @@ void ItemEditor::applyColours() {
     setInk(m_gregorianLine, Ink::secondary());
     setInk(m_more->content(), Ink::secondary());
     setInk(m_validationLabel, Ink::red());
+    setInk(m_removedNotice, Ink::red());
+    setInk(m_titleNotice, Ink::secondary());
 }
 
 void ItemEditor::changeEvent(QEvent* event) {

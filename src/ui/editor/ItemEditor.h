@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DayItem.h"
+#include "state/ItemMerge.h"
 
 #include <QWidget>
 #include <optional>
@@ -43,6 +44,10 @@ public:
     QString heading() const;
     // The date field's calendar pop-up window.
     QWidget* datePopup() const;
+    // What the form shows now: the draft with the day and the calendar of the date fields.
+    DayItem shownItem() const;
+    // The stored item the editor was opened on has been removed elsewhere meanwhile.
+    bool removedElsewhere() const { return m_removedElsewhere; }
     // The message of the last failed validation, if any.
     const std::optional<QString>& validation() const { return m_validation; }
 
@@ -75,6 +80,13 @@ private:
     bool isStored() const;
 
     void refresh();
+    // Takes a change made elsewhere to the stored item into every field the user has not
+    // changed, or notes that the item is gone.
+    void followStoredItem();
+    // Shows the draft's value of `field` in its control, without counting as the user's change.
+    void showField(ItemField field);
+    void showTitle();
+    void showNote();
     // The 农历 switch and, while it is on, the lunar fields in place of the Gregorian one.
     void refreshLunarDate();
     void applyColours();
@@ -85,12 +97,22 @@ private:
     // Whether a birthday or an anniversary recurs by the lunar calendar.
     bool m_lunar = false;
     std::optional<QString> m_validation;
+    // The stored item as the editor last took it from the file; nothing for a new item.
+    std::optional<DayItem> m_base;
+    quint64 m_seenRevision = 0;
+    bool m_removedElsewhere = false;
+    // Whether the field shows its whole text; one that cannot is not editable and keeps the
+    // text the file holds.
+    bool m_titleWhole = true;
+    bool m_noteWhole = true;
     bool m_focusedOnce = false;
 
     QLabel* m_heading = nullptr;
     GlyphButton* m_closeButton = nullptr;
     SegmentedControl* m_kindPicker = nullptr;
+    QLabel* m_removedNotice = nullptr;
     QLineEdit* m_titleField = nullptr;
+    QLabel* m_titleNotice = nullptr;
     ToggleSwitch* m_dateSwitch = nullptr;
     QWidget* m_dateRow = nullptr;
     QLabel* m_dateLabel = nullptr;
@@ -101,6 +123,7 @@ private:
     QCheckBox* m_importantBox = nullptr;
     DisclosureSection* m_more = nullptr;
     NoteField* m_noteField = nullptr;
+    QLabel* m_noteNotice = nullptr;
     QWidget* m_remindRow = nullptr;
     QCheckBox* m_remindBox = nullptr;
     QComboBox* m_remindAhead = nullptr;

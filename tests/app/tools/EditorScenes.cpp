@@ -3,6 +3,7 @@
 #include "Camera.h"
 #include "Scenes.h"
 #include "state/AppState.h"
+#include "storage/LocalRepository.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
 #include "ui/editor/ItemEditor.h"
@@ -27,6 +28,11 @@ void shootScene(Camera& camera, const QString& scene, bool dark) {
     StateFixture fixture;
     DayItem stored = makeItem(ItemKind::task, QStringLiteral("周五交季度报告"), Day(2025, 3, 14));
     stored.important = true;
+    if (scene == QLatin1String("text-in-part")) {
+        // A title made to jam the renderer: one letter with a thousand marks.
+        stored.title += QString(1000, QChar(0x301));
+        stored.note = QStringLiteral("附上三月的发票。");
+    }
     DayDocument document;
     document.items << stored;
     fixture.store(document);
@@ -45,7 +51,9 @@ void shootScene(Camera& camera, const QString& scene, bool dark) {
         // Born on 冬月廿七 1965, 19 December.
         item = makeItem(ItemKind::birthday, QStringLiteral("奶奶"), Day(1965, 12, 19));
         item.calendar = CalendarSystem::chinese;
-    } else if (scene == QLatin1String("stored-task")) {
+    } else if (scene == QLatin1String("stored-task") ||
+               scene == QLatin1String("removed-elsewhere") ||
+               scene == QLatin1String("text-in-part")) {
         item = stored;
     } else {
         state.newItem(ItemKind::task);
@@ -64,6 +72,14 @@ void shootScene(Camera& camera, const QString& scene, bool dark) {
     }
     if (scene == QLatin1String("validation"))
         editor->save();
+    if (scene == QLatin1String("removed-elsewhere")) {
+        // Another program removes the item while the editor is open.
+        if (!LocalRepository(fixture.dataDirectory).save(DayDocument{}) ||
+            !QTest::qWaitFor([&state] { return state.items().isEmpty(); })) {
+            camera.fail(name);
+            return;
+        }
+    }
     QCoreApplication::processEvents();
     sheet.adjustSize();
     camera.save(name, *editor);
@@ -120,8 +136,8 @@ void shootPopup(Camera& camera, const QString& popup, bool dark) {
 
 void shootEditor(Camera& camera) {
     for (const bool dark : {false, true}) {
-        for (const char* scene :
-             {"new-task", "birthday-more", "validation", "stored-task", "lunar-birthday"})
+        for (const char* scene : {"new-task", "birthday-more", "validation", "stored-task",
+                                  "lunar-birthday", "removed-elsewhere", "text-in-part"})
             shootScene(camera, QString::fromLatin1(scene), dark);
         for (const char* popup : {"date-popup", "text-menu"})
             shootPopup(camera, QString::fromLatin1(popup), dark);
