@@ -4,6 +4,7 @@
 #include "model/Day.h"
 #include "model/ItemKind.h"
 #include "model/Timestamp.h"
+#include "model/repeat/RepeatRule.h"
 
 #include <QString>
 #include <QUuid>
@@ -24,11 +25,14 @@ struct DayItem {
     bool remind = false;
     Timestamp createdAt = currentTimestamp();
     Timestamp updatedAt = createdAt;
-    // How a birthday or an anniversary recurs; a task ignores it.
+    // How a birthday or an anniversary recurs, and whether a repeating task counts lunar
+    // months and years; a task that does not repeat ignores it.
     CalendarSystem calendar = CalendarSystem::gregorian;
     // Days before each occurrence of a birthday or an anniversary at which it is reminded as
     // well as on the day itself; 0 for the day alone. See effectiveRemindAhead().
     int remindAhead = 0;
+    // How a task comes back; its `day` is then the current occurrence.
+    std::optional<RepeatRule> repeat;
 
     bool isCompleted() const { return completedAt.has_value(); }
 

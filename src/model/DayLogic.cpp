@@ -1,6 +1,8 @@
 #include "model/DayLogic.h"
 
+#include "model/lunar/ChineseCalendar.h"
 #include "model/lunar/LunarRecurrence.h"
+#include "model/repeat/RepeatOccurrence.h"
 
 #include <QTextBoundaryFinder>
 #include <utility>
@@ -19,6 +21,10 @@ QString errorDescription(ValidationError error) {
         return QStringLiteral("生日和纪念日必须有日期");
     case ValidationError::invalidDate:
         return QStringLiteral("日期无效");
+    case ValidationError::missingRepeatDate:
+        return QStringLiteral("重复的小事必须有日期");
+    case ValidationError::invalidRepeat:
+        return QStringLiteral("重复设置无效");
     }
     return {};
 }
@@ -100,7 +106,32 @@ std::expected<void, ValidationError> validate(const DayItem& item, const Calenda
         if (!date || !calendar.contains(*date))
             return std::unexpected(ValidationError::invalidDate);
     }
+    if (item.repeat) {
+        if (item.kind == ItemKind::task && !item.day)
+            return std::unexpected(ValidationError::missingRepeatDate);
+        if (item.kind != ItemKind::task || !isValidRepeat(*item.repeat, item.calendar, calendar))
+            return std::unexpected(ValidationError::invalidRepeat);
+    }
     return {};
+}
+
+bool isValidRepeat(const RepeatRule& rule, CalendarSystem system, const Calendar& calendar) {
+    const auto real = [&calendar](const Day& day) {
+        const std::optional<QDate> date = day.gregorianDate();
+        return date && calendar.contains(*date);
+    };
+    if (rule.every < 1 || rule.every > maxRepeatEvery || !real(rule.start))
+        return false;
+    if ((rule.weekdays & ~allWeekdays) != 0 ||
+        (rule.weekdays != 0 && rule.unit != RepeatUnit::week))
+        return false;
+    if (rule.workdays && (rule.unit != RepeatUnit::day || rule.every != 1))
+        return false;
+    if (rule.until && (!real(*rule.until) || *rule.until < rule.start))
+        return false;
+    if (Repeat::isLunar(rule, system) && !ChineseCalendar::fromGregorian(rule.start))
+        return false;
+    return true;
 }
 
 namespace {

@@ -12,7 +12,15 @@
 
 namespace kelmo::DayLogic {
 
-enum class ValidationError { emptyTitle, titleTooLong, noteTooLong, missingDate, invalidDate };
+enum class ValidationError {
+    emptyTitle,
+    titleTooLong,
+    noteTooLong,
+    missingDate,
+    invalidDate,
+    missingRepeatDate,
+    invalidRepeat,
+};
 
 QString errorDescription(ValidationError error);
 
@@ -27,6 +35,11 @@ std::expected<void, ValidationError> validate(const DayItem& item, const Calenda
 QString trimmed(QStringView text);
 // User-perceived characters: extended grapheme clusters.
 qsizetype characterCount(QStringView text);
+
+// Whether a repeat rule may be stored: a unit, every 1 to 999, a real start, weekdays only
+// with "week", working days only with "day" and every 1, an `until` not before the start, and
+// with the Chinese calendar a start the lunar table covers.
+bool isValidRepeat(const RepeatRule& rule, CalendarSystem system, const Calendar& calendar);
 
 // The next date on which the item falls, on or after `from`: a task's own day; a birthday or an
 // anniversary on its month and day of the Gregorian or, when it is lunar, the Chinese calendar,
