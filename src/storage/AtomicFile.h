@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <expected>
+#include <functional>
 
 namespace kelmo {
 class FileIdentity;
@@ -21,5 +22,26 @@ namespace kelmo::AtomicFile {
 // identity of the new file, describing `bytes`.
 std::expected<void, QString> write(const QString& path, const QByteArray& bytes,
                                    FileIdentity* written = nullptr);
+
+// What replaceIfStill() did.
+enum class Replacement {
+    written,
+    // Someone else put another file at the path (or made one where there was none) since
+    // `basis` was taken: it is left there, and nothing was written.
+    changedOutside,
+};
+
+// write(), only over the file `basis` describes (or, for a missing one, where there is still no
+// file). Where the file system can exchange two names atomically, the new file is swapped in
+// and what came out is checked, so that a file another program renames over the path at any
+// moment is never lost: it is put back. Elsewhere the check comes just before the rename, and a
+// replacement in between can still be lost; docs/ names those file systems.
+std::expected<Replacement, QString> replaceIfStill(const QString& path, const QByteArray& bytes,
+                                                   const FileIdentity& basis,
+                                                   FileIdentity* written = nullptr);
+
+// Runs with the final path just before the new file is renamed into place; none outside tests,
+// where it plays another program that replaces the file at that moment.
+void setBeforeRenameHook(std::function<void(const QString& path)> hook);
 
 } // namespace kelmo::AtomicFile

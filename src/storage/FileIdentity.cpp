@@ -39,6 +39,7 @@ FileIdentity FileIdentity::fromStat(const void* data) {
     identity.m_inode = quint64(info.st_ino);
     identity.m_size = qint64(info.st_size);
     identity.m_modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    identity.m_changedNs = qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
     return identity;
 }
 
@@ -68,8 +69,7 @@ FileIdentity FileIdentity::describing(QByteArrayView content) const {
     identity.m_contentHash.reset();
     // A modification time in the future (a clock set back, a file from another machine) is
     // as untrustworthy as a recent one.
-    if (m_known && m_error == 0 &&
-        nowNanoseconds() - m_modifiedNs < clockTickNanoseconds(m_modifiedNs))
+    if (m_known && m_error == 0 && !settledAt(nowNanoseconds()))
         identity.m_contentHash = contentHash(content);
     return identity;
 }
@@ -77,7 +77,34 @@ FileIdentity FileIdentity::describing(QByteArrayView content) const {
 bool FileIdentity::sameFileAs(const FileIdentity& other) const {
     return m_known && other.m_known && m_error == other.m_error && m_missing == other.m_missing &&
            m_regular == other.m_regular && m_device == other.m_device && m_inode == other.m_inode &&
-           m_size == other.m_size && m_modifiedNs == other.m_modifiedNs;
+           m_size == other.m_size && m_modifiedNs == other.m_modifiedNs &&
+           m_changedNs == other.m_changedNs;
+}
+
+bool FileIdentity::settledAt(qint64 momentNs) const {
+    return momentNs - m_modifiedNs >= clockTickNanoseconds(m_modifiedNs) &&
+           momentNs - m_changedNs >= clockTickNanoseconds(m_changedNs);
+}
+
+bool FileIdentity::sameInodeAs(const FileIdentity& other) const {
+    return m_known && other.m_known && m_error == 0 && other.m_error == 0 &&
+           m_device == other.m_device && m_inode == other.m_inode;
+}
+
+bool FileIdentity::contentMatches(const QString& path) const {
+    if (!m_contentHash)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray content = file.readAll();
+    return file.error() == QFileDevice::NoError && contentHash(content) == *m_contentHash;
+}
+
+bool FileIdentity::stillDescribesMoved(const QString& path) const {
+    FileIdentity current = of(path);
+    current.m_changedNs = m_changedNs;
+    return sameFileAs(current) && contentMatches(path);
 }
 
 bool FileIdentity::stillDescribes(const QString& path, FileIdentity* refreshed) const {
@@ -100,7 +127,7 @@ bool FileIdentity::stillDescribes(const QString& path, FileIdentity* refreshed) 
         return false;
     if (refreshed) {
         *refreshed = *this;
-        if (readAt - m_modifiedNs >= clockTickNanoseconds(m_modifiedNs))
+        if (settledAt(readAt))
             refreshed->m_contentHash.reset();
     }
     return true;

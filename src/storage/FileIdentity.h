@@ -7,13 +7,16 @@
 namespace kelmo {
 
 // Which file sits at a path, as far as the file system can tell without reading it: device,
-// inode, size and modification time in nanoseconds (following symbolic links). Two identities
-// that differ mean the file was replaced or rewritten.
+// inode, size, and modification and change times in nanoseconds (following symbolic links).
+// Two identities that differ mean the file was replaced or rewritten.
+//
+// The change time is what tells a rewrite in place that keeps the size and puts the old
+// modification time back (as a sync tool's quick check leaves it): nobody can set it.
 //
 // The reverse does not always hold: a rewrite in place that keeps the size and lands in the
 // same tick of the file system's clock as the one recorded leaves every field as it was.
-// While that can still happen (the modification time is close to the moment the identity was
-// taken), the identity also carries a hash of the content, and comparing reads the file.
+// While that can still happen (either time is close to the moment the identity was taken),
+// the identity also carries a hash of the content, and comparing reads the file.
 class FileIdentity {
 public:
     // Nothing known: differs from every identity a path can have.
@@ -43,8 +46,14 @@ public:
     // needs reading.
     bool stillDescribes(const QString& path, FileIdentity* refreshed = nullptr) const;
 
+    // The same for a file that has just been renamed to `path` (which moves its change time):
+    // every field but the change time.
+    bool stillDescribesMoved(const QString& path) const;
+
     // Field by field, content hashes aside.
     bool sameFileAs(const FileIdentity& other) const;
+    // The same device and inode: one file, whatever became of its content.
+    bool sameInodeAs(const FileIdentity& other) const;
 
     // How far apart the modification time and the moment of recording must be for the stat
     // fields alone to be trusted: a time in whole seconds comes from a file system that keeps
@@ -53,6 +62,9 @@ public:
 
 private:
     static FileIdentity fromStat(const void* stat);
+    // Whether both times lie far enough before `momentNs` for a later rewrite to move them.
+    bool settledAt(qint64 momentNs) const;
+    bool contentMatches(const QString& path) const;
 
     bool m_known = false;
     int m_error = 0;
@@ -62,6 +74,7 @@ private:
     quint64 m_inode = 0;
     qint64 m_size = 0;
     qint64 m_modifiedNs = 0;
+    qint64 m_changedNs = 0;
     std::optional<quint64> m_contentHash;
 };
 

@@ -95,6 +95,19 @@ std::expected<void, RepositoryError> LocalRepository::save(const DayDocument& do
 
 std::expected<FileIdentity, RepositoryError>
 LocalRepository::write(const DayDocument& document) const {
+    auto written = writeFile(document, nullptr);
+    if (!written)
+        return std::unexpected(written.error());
+    return **written;
+}
+
+std::expected<std::optional<FileIdentity>, RepositoryError>
+LocalRepository::writeOver(const DayDocument& document, const FileIdentity& basis) const {
+    return writeFile(document, &basis);
+}
+
+std::expected<std::optional<FileIdentity>, RepositoryError>
+LocalRepository::writeFile(const DayDocument& document, const FileIdentity* basis) const {
     if (const auto finite = checkTimestamps(document); !finite)
         return std::unexpected(finite.error());
 
@@ -120,11 +133,19 @@ LocalRepository::write(const DayDocument& document) const {
         break;
     }
     FileIdentity identity;
-    if (const auto written = AtomicFile::write(m_fileURL, bytes, &identity); !written) {
+    std::expected<AtomicFile::Replacement, QString> written = AtomicFile::Replacement::written;
+    if (basis) {
+        written = AtomicFile::replaceIfStill(m_fileURL, bytes, *basis, &identity);
+    } else if (const auto plain = AtomicFile::write(m_fileURL, bytes, &identity); !plain) {
+        written = std::unexpected(plain.error());
+    }
+    if (!written) {
         return std::unexpected(RepositoryError::platform(
             QStringLiteral("无法写入数据文件 %1：%2").arg(m_fileURL, written.error())));
     }
-    return identity;
+    if (*written == AtomicFile::Replacement::changedOutside)
+        return std::optional<FileIdentity>();
+    return std::optional(identity);
 }
 
 std::expected<void, RepositoryError> LocalRepository::refusal() const {

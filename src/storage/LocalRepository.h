@@ -8,6 +8,7 @@
 #include <QString>
 #include <expected>
 #include <memory>
+#include <optional>
 
 namespace kelmo {
 
@@ -41,6 +42,11 @@ public:
     // as they changed): the whole document is not validated again. Gives the identity of the
     // new file.
     std::expected<FileIdentity, RepositoryError> write(const DayDocument& document) const;
+    // write(), only over the file `basis` describes (for a missing file: while there is still
+    // none). Nothing, and nothing written, when another program's file came in the way since:
+    // that file is left as it is, to be read and built on.
+    std::expected<std::optional<FileIdentity>, RepositoryError>
+    writeOver(const DayDocument& document, const FileIdentity& basis) const;
 
     // Whether the document may be stored: the first item that fails names the fault, its id
     // being a repeat of an earlier one before its own rules.
@@ -49,6 +55,8 @@ public:
 private:
     // Refuses a folder or file that is not the user's alone (OwnFiles).
     std::expected<void, RepositoryError> refusal() const;
+    std::expected<std::optional<FileIdentity>, RepositoryError>
+    writeFile(const DayDocument& document, const FileIdentity* basis) const;
 
     QString m_fileURL;
     std::shared_ptr<DataFolderLock> m_lock;

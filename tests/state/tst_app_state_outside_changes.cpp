@@ -7,6 +7,7 @@
 #include "state/ItemMerge.h"
 #include "state/StateMessages.h"
 #include "state/store/DataFolderWatcher.h"
+#include "storage/AtomicFile.h"
 #include "storage/DocumentCodec.h"
 #include "support/ItemFactory.h"
 #include "support/ItemVariants.h"
@@ -17,9 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -149,13 +152,14 @@ DayDocument onDisk(const QString& directory) {
     return LocalRepository(directory).load().value_or(DayDocument{-1, {}});
 }
 
-// Moves the file's modification time an hour ahead, as a file from a machine whose clock runs
-// ahead has it: until then the time cannot tell a rewrite.
-void moveTimeAhead(const QString& path) {
+// Moves the file's modification time by `seconds`: ahead, as a file from a machine whose clock
+// runs ahead has it (until then the time cannot tell a rewrite); or back, as a file synced
+// from elsewhere has it.
+void moveTime(const QString& path, qint64 seconds) {
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
     timespec times[2] = {info.st_atim, info.st_mtim};
-    times[1].tv_sec += 3600;
+    times[1].tv_sec += seconds;
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
@@ -200,14 +204,22 @@ private Q_SLOTS:
     void outsideChangeIsShownAndSaid_data() {
         QTest::addColumn<Outside>("how");
         QTest::addColumn<bool>("throughLink");
-        QTest::newRow("replaced by rename") << Outside::replace << false;
-        QTest::newRow("rewritten in place") << Outside::rewrite << false;
-        QTest::newRow("same size and modification time") << Outside::rewriteKeepingTime << false;
-        QTest::newRow("behind a symbolic link, replaced by rename") << Outside::replace << true;
+        // How far the file's modification time is moved before the state reads it.
+        QTest::addColumn<qint64>("timeShift");
+        QTest::newRow("replaced by rename") << Outside::replace << false << qint64(0);
+        QTest::newRow("rewritten in place") << Outside::rewrite << false << qint64(0);
+        QTest::newRow("same size and modification time")
+            << Outside::rewriteKeepingTime << false << qint64(3600);
+        // As a sync tool's quick check leaves it: the time long past, kept by the rewrite.
+        QTest::newRow("same size and an old modification time")
+            << Outside::rewriteKeepingTime << false << qint64(-5 * 365 * 86400);
+        QTest::newRow("behind a symbolic link, replaced by rename")
+            << Outside::replace << true << qint64(0);
     }
     void outsideChangeIsShownAndSaid() {
         QFETCH(Outside, how);
         QFETCH(bool, throughLink);
+        QFETCH(qint64, timeShift);
         StateFixture fixture;
         QString target = fixture.dataFile();
         if (throughLink) {
@@ -220,8 +232,8 @@ private Q_SLOTS:
         } else {
             fixture.store(threeTasks());
         }
-        if (how == Outside::rewriteKeepingTime)
-            moveTimeAhead(target);
+        if (timeShift != 0)
+            moveTime(target, timeShift);
         AppState state(fixture.services());
         state.waitForWrites();
         QCOMPARE(state.document(), threeTasks());
@@ -412,6 +424,71 @@ private Q_SLOTS:
         QCOMPARE(stored.items.last().note, mine.note);
         QCOMPARE(stored.items.last().day, mine.day);
         QVERIFY(!state.error());
+    }
+
+    // Another program puts its own file in place at the last moment of a write, after the
+    // file was checked and before the new one is renamed over it: nothing it did is lost, and
+    // the change is applied to what it wrote.
+    void fileReplacedDuringTheWriteIsKept_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("fileAtStart");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("feedback");
+        QTest::newRow("a file renamed over it")
+            << "rename" << true << QStringList{"一（外）", "三", "新加的", "四"}
+            << StateMessages::outsideChangesLoaded();
+        QTest::newRow("a file made where there was none")
+            << "rename" << false << QStringList{"一（外）", "三", "新加的", "四"}
+            << StateMessages::outsideChangesLoaded();
+        QTest::newRow("the file removed") << "remove" << true << QStringList{"一", "二", "三", "四"}
+                                          << StateMessages::dataFileRecreated();
+    }
+    void fileReplacedDuringTheWriteIsKept() {
+        QFETCH(QString, what);
+        QFETCH(bool, fileAtStart);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, feedback);
+        StateFixture fixture;
+        if (fileAtStart)
+            fixture.store(threeTasks());
+        else
+            QVERIFY(QDir().mkpath(fixture.dataDirectory));
+        AppState state(fixture.services());
+        state.waitForWrites();
+
+        DayDocument outside = threeTasks();
+        outside.items[0].title = QStringLiteral("一（外）");
+        outside.items.removeAt(1);
+        outside.items << makeItem(ItemKind::task, QStringLiteral("新加的"));
+        const QByteArray outsideBytes = DocumentCodec::encode(outside);
+        std::atomic<int> interventions = 0;
+        AtomicFile::setBeforeRenameHook([&](const QString& path) {
+            if (interventions++ > 0)
+                return;
+            const QByteArray name = QFile::encodeName(path);
+            if (what == QLatin1String("remove")) {
+                ::unlink(name.constData());
+                return;
+            }
+            QFile other(path + QStringLiteral(".sync"));
+            if (other.open(QIODevice::WriteOnly) &&
+                other.write(outsideBytes) == outsideBytes.size())
+                other.close();
+            ::rename(QFile::encodeName(other.fileName()).constData(), name.constData());
+        });
+        const auto noHook = qScopeGuard([] { AtomicFile::setBeforeRenameHook({}); });
+
+        QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("四"))));
+        state.waitForWrites();
+        QVERIFY(interventions >= 1);
+
+        const DayDocument stored = onDisk(fixture.dataDirectory);
+        QCOMPARE(titles(stored.items), expected);
+        QCOMPARE(state.document(), stored);
+        QVERIFY2(!state.error(), qPrintable(state.error().value_or(QString())));
+        QCOMPARE(state.feedback(), feedback);
+        QCOMPARE(QDir(fixture.dataDirectory).entryList(QDir::Files),
+                 QStringList{QStringLiteral("data.json")});
     }
 
     void removedFileKeepsWhatIsShownUntilTheNextChange_data() {

@@ -63,45 +63,73 @@ DiskReport DocumentWriter::reload() {
     return report;
 }
 
+namespace {
+
+// Another program that keeps replacing the file while it is written gets this many tries.
+constexpr int attemptsAgainstOutsideWrites = 16;
+
+// What two looks at the file found, the later one counting for what the file is now.
+void addFindings(DiskReport& report, DiskReport later) {
+    if (later.file != DiskReport::File::unchanged) {
+        report.file = later.file;
+        report.reason = later.reason;
+    }
+    report.writableAgain = report.writableAgain || later.writableAgain;
+    if (later.document)
+        report.document = std::move(later.document);
+}
+
+} // namespace
+
 DiskReport DocumentWriter::write(const QList<DocumentEdit>& edits) {
     DiskReport report;
-    FileIdentity refreshed;
-    if (m_identity.stillDescribes(m_repository.fileURL(), &refreshed))
-        m_identity = refreshed;
-    else
-        report = reload();
     report.settledThrough = edits.isEmpty() ? 0 : edits.last().sequence;
+    for (int attempt = 0;; ++attempt) {
+        FileIdentity refreshed;
+        if (m_identity.stillDescribes(m_repository.fileURL(), &refreshed))
+            m_identity = refreshed;
+        else
+            addFindings(report, reload());
 
-    if (m_status == Status::unreadable) {
-        report.batch = DiskReport::Batch::dropped;
-        report.document = m_disk;
+        if (m_status == Status::unreadable) {
+            report.batch = DiskReport::Batch::dropped;
+            report.document = m_disk;
+            return report;
+        }
+
+        IndexedDocument next = m_disk;
+        for (const DocumentEdit& edit : edits)
+            next.apply(edit);
+        // Only over the file the edits were just applied to: one that another program put
+        // there meanwhile is read, and the edits applied to it, as after any outside change.
+        const auto written = m_repository.writeOver(next.document(), m_identity);
+        if (written && !*written && attempt + 1 < attemptsAgainstOutsideWrites) {
+            m_identity = FileIdentity();
+            continue;
+        }
+        if (!written || !*written) {
+            report.batch = DiskReport::Batch::failed;
+            report.reason = written ? QStringLiteral("无法写入数据文件 %1：别的程序一直在替换它")
+                                          .arg(m_repository.fileURL())
+                                    : written.error().errorDescription();
+            report.document = m_disk;
+            return report;
+        }
+
+        if (m_removed) {
+            report.file = DiskReport::File::recreated;
+            m_removed = false;
+        }
+        m_disk = std::move(next);
+        m_identity = **written;
+        m_status = Status::present;
+        report.batch = DiskReport::Batch::written;
+        // The document the edits were applied to came from the file just now: what is shown
+        // has to be built from what was written.
+        if (report.document)
+            report.document = m_disk;
         return report;
     }
-
-    IndexedDocument next = m_disk;
-    for (const DocumentEdit& edit : edits)
-        next.apply(edit);
-    const auto written = m_repository.write(next.document());
-    if (!written) {
-        report.batch = DiskReport::Batch::failed;
-        report.reason = written.error().errorDescription();
-        report.document = m_disk;
-        return report;
-    }
-
-    if (m_removed) {
-        report.file = DiskReport::File::recreated;
-        m_removed = false;
-    }
-    m_disk = std::move(next);
-    m_identity = *written;
-    m_status = Status::present;
-    report.batch = DiskReport::Batch::written;
-    // The document the edits were applied to came from the file just now: what is shown has
-    // to be built from what was written.
-    if (report.document)
-        report.document = m_disk;
-    return report;
 }
 
 std::optional<DiskReport> DocumentWriter::check() {
