@@ -1,6 +1,7 @@
 #include "app/ExportCommand.h"
 
 #include "state/AppServices.h"
+#include "state/ApplicationFiles.h"
 #include "state/DataDirectory.h"
 #include "state/StateMessages.h"
 #include "storage/LocalRepository.h"
@@ -52,8 +53,14 @@ int runExportCommand(int argc, char* argv[]) {
         return 2;
     }
 
-    const LocalRepository repository(
-        resolveDataDirectory(*processEnvironment(), defaultDataDirectory()));
+    const std::shared_ptr<Environment> environment = processEnvironment();
+    const QString directory = resolveDataDirectory(*environment, defaultDataDirectory());
+    // Checked before anything is read, so that nothing of the application's own is touched.
+    if (const auto refusal = ApplicationFiles::of(directory, *environment).refusalToWrite(path)) {
+        print(stderr, StateMessages::withReason(InterchangeMessages::exportFailed(), *refusal));
+        return 1;
+    }
+    const LocalRepository repository(directory);
     const auto document = repository.load();
     if (!document) {
         print(stderr, StateMessages::withReason(InterchangeMessages::exportUnreadableData(),

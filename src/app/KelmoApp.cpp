@@ -11,8 +11,11 @@
 #include "state/AppState.h"
 #include "state/PreferencesStore.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/QuitQuestion.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 
 namespace kelmo {
@@ -26,6 +29,14 @@ KelmoApp::KelmoApp(StateFactory makeState, QObject* parent)
             m_main->content()->setReduceMotion(m_desktop->reduceMotion());
     });
     connect(new QuitShortcut(this), &QuitShortcut::activated, this, &KelmoApp::requestQuit);
+    // The session is ending: nothing can be asked any more, and the process may be ended
+    // before its event loop finishes, so what could not be written is kept aside now.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+            if (m_state)
+                m_state->keepUnwrittenChanges();
+        });
+    }
 }
 
 KelmoApp::~KelmoApp() {
@@ -81,6 +92,48 @@ void KelmoApp::activate() {
 }
 
 void KelmoApp::requestQuit() {
+    if (m_quitRequested)
+        return;
+    if (m_quitQuestion) {
+        bringToFront(m_quitQuestion->window());
+        return;
+    }
+    if (m_state) {
+        // A change on its way may yet fail: its outcome decides whether to ask.
+        m_state->waitForWrites();
+        if (m_state->hasUnwrittenChanges()) {
+            askBeforeQuitting();
+            return;
+        }
+    }
+    quitNow();
+}
+
+QWidget* KelmoApp::quitQuestion() const {
+    return m_quitQuestion;
+}
+
+void KelmoApp::askBeforeQuitting() {
+    QWidget* anchor = m_main && m_main->isVisible() ? static_cast<QWidget*>(m_main) : nullptr;
+    // The question says what the alert of the failed write said, and what can be done.
+    m_state->setError(std::nullopt);
+    const QPointer<KelmoApp> self(this);
+    m_quitQuestion = ui::askBeforeQuitting(
+        anchor, m_state->unwrittenChangesSummary(), m_state->unwrittenReason(),
+        [self] {
+            if (!self)
+                return;
+            self->m_state->retryUnwrittenChanges();
+            self->requestQuit();
+        },
+        [self] {
+            // What could not be written goes to a recovery copy as the application ends.
+            if (self)
+                self->quitNow();
+        });
+}
+
+void KelmoApp::quitNow() {
     if (m_quitRequested)
         return;
     m_quitRequested = true;

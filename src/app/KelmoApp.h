@@ -54,8 +54,11 @@ public:
     void setActivation(ApplicationService* service) { m_activation = service; }
     bool launched() const { return m_launched; }
     // Quits, from the menu, the tray or Ctrl+Q in any window. An open editor's draft is given
-    // up and nothing is written, as every change was written when it was made.
+    // up and nothing is written, as every change was written when it was made; but when a
+    // change could not be written, the user is asked first (write again, quit anyway, or stay).
     void requestQuit();
+    // The question asked then, while it is open.
+    QWidget* quitQuestion() const;
 
     MainWindow* mainWindow() const { return m_main; }
     QWidget* settingsWindow() const { return m_settings; }
@@ -75,6 +78,8 @@ private:
     void activate();
     void bringToFront(QWidget* window);
     void mainWindowClosed();
+    void askBeforeQuitting();
+    void quitNow();
 
     StateFactory m_makeState;
     std::unique_ptr<AppState> m_state;
@@ -88,6 +93,7 @@ private:
     bool m_launched = false;
     bool m_reopenAfterLaunch = false;
     bool m_quitRequested = false;
+    QPointer<QWidget> m_quitQuestion;
 };
 
 } // namespace kelmo

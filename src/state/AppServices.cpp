@@ -11,8 +11,9 @@ AppServices AppServices::real() {
     services.clock = systemClock();
     services.environment = processEnvironment();
     services.preferences = settingsPreferencesStore();
+    services.stateDirectory = defaultStateDirectory();
     services.notificationCenter =
-        makeLocalNotificationService(defaultStateDirectory(), services.clock);
+        makeLocalNotificationService(services.stateDirectory, services.clock);
     services.defaultDataDirectory = kelmo::defaultDataDirectory();
     // The program as the system resolved it for this process, links followed.
     if (QCoreApplication::instance())

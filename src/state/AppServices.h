@@ -24,6 +24,8 @@ struct AppServices {
     // The application-identifier folder in the user's data directory; used when
     // KELMO_DATA_DIR is not set.
     QString defaultDataDirectory;
+    // The reminder-state folder: what a quit could not write is kept there (none: not kept).
+    QString stateDirectory;
     // A read of the data file already under way, used when it reads the directory AppState
     // opens; none in tests unless they set one.
     std::shared_ptr<DocumentPreload> preload;

@@ -2,14 +2,18 @@
 
 #include "state/AnswerRelay.h"
 #include "state/DataDirectory.h"
+#include "state/RecoveryCopy.h"
 #include "state/StateMessages.h"
 #include "state/WhileAlive.h"
 #include "state/notifications/LocalNotificationService.h"
 #include "state/store/DocumentStore.h"
+#include "storage/DocumentCodec.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 
 namespace kelmo {
 
@@ -42,9 +46,17 @@ AppState::AppState(AppServices services, QObject* parent)
     m_directory = resolveDataDirectory(*m_services.environment, m_services.defaultDataDirectory);
     m_holidays = HolidayFile::readFolder(HolidayFile::folder(m_directory));
 
-    // Quitting waits for the last changes to reach the disk.
+    // Quitting waits for the last changes to reach the disk, and keeps aside what cannot.
     if (auto* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &AppState::waitForWrites);
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            if (const auto kept = keepUnwrittenChanges(); !kept || !kept->isEmpty()) {
+                // For whoever ended the process; the next start says it in the window too.
+                const QString said = kept ? StateMessages::recoveryCopyWritten(*kept)
+                                          : StateMessages::withReason(
+                                                StateMessages::recoveryCopyFailed(), kept.error());
+                std::fprintf(stderr, "%s\n", qPrintable(said));
+            }
+        });
 
     std::shared_ptr<DocumentPreload> preload = std::move(m_services.preload);
     if (preload && preload->directory() != m_directory)
@@ -108,6 +120,7 @@ void AppState::open(DocumentPreload::Result loaded) {
     // it); the state still ends it first, see the destructor.
     m_store = std::make_unique<DocumentStore>(m_directory, std::move(*writer), this);
     connect(m_store.get(), &DocumentStore::news, this, &AppState::takeNews);
+    tellOfRecoveryCopies();
 
     // The preferences and the reminder record come second: one message at a time, and an
     // unreadable data file matters most.
@@ -127,6 +140,82 @@ void AppState::open(DocumentPreload::Result loaded) {
     scheduleNotifications();
     if (std::optional<NotificationRequest> opened = std::exchange(m_openedWhileLoading, {}))
         openReminder(*opened);
+}
+
+void AppState::tellOfRecoveryCopies() {
+    const QStringList copies = RecoveryCopy::takeUntold(m_services.stateDirectory);
+    if (copies.isEmpty())
+        return;
+    QStringList paths;
+    for (const QString& path : copies)
+        paths << QDir::toNativeSeparators(path);
+    const QString told = StateMessages::recoveryCopyKept(paths.join(QLatin1Char('\n')));
+    setError(m_error ? *m_error + QStringLiteral("\n\n") + told : told);
+}
+
+void AppState::rememberUnwritten(const QList<DocumentEdit>& edits, const QString& reason) {
+    m_unwritten += edits;
+    if (!reason.isEmpty())
+        m_unwrittenReason = reason;
+    else if (m_unwrittenReason.isEmpty())
+        m_unwrittenReason = QStringLiteral("数据文件无法读取");
+}
+
+QString AppState::unwrittenChangesSummary() const {
+    QStringList titles;
+    for (const DocumentEdit& edit : m_unwritten) {
+        if (edit.kind == DocumentEdit::Kind::upsert) {
+            for (const DayItem& item : edit.items) {
+                if (!titles.contains(item.title))
+                    titles << item.title;
+            }
+            continue;
+        }
+        const qsizetype at = m_document.position(edit.id);
+        const QString title = at < 0 ? QString() : items()[at].title;
+        if (!title.isEmpty() && !titles.contains(title))
+            titles << title;
+    }
+    constexpr qsizetype named = 3;
+    QStringList quoted;
+    for (const QString& title : titles.first(std::min(named, titles.size())))
+        quoted << QStringLiteral("“") + title + QStringLiteral("”");
+    QString summary = quoted.join(QStringLiteral("、"));
+    if (titles.size() > named)
+        summary += QStringLiteral("等 %1 项").arg(titles.size());
+    if (summary.isEmpty())
+        summary = QStringLiteral("%1 项更改").arg(m_unwritten.size());
+    return summary;
+}
+
+void AppState::retryUnwrittenChanges() {
+    if (!writable())
+        return;
+    const QList<DocumentEdit> again = std::exchange(m_unwritten, {});
+    for (DocumentEdit edit : again)
+        submit(std::move(edit));
+    scheduleNotifications();
+}
+
+std::expected<QString, QString> AppState::keepUnwrittenChanges() {
+    waitForWrites();
+    if (m_unwritten.isEmpty())
+        return QString();
+    IndexedDocument kept = m_document;
+    for (const DocumentEdit& edit : std::as_const(m_unwritten))
+        kept.apply(edit);
+    auto copy = RecoveryCopy::keep(m_services.stateDirectory,
+                                   DocumentCodec::encode(kept.document()), now());
+    if (copy)
+        m_unwritten.clear();
+    return copy;
+}
+
+ApplicationFiles AppState::applicationFiles() const {
+    ApplicationFiles files = ApplicationFiles::of(m_directory, *m_services.environment);
+    if (!m_services.stateDirectory.isEmpty())
+        files.stateDirectory = m_services.stateDirectory;
+    return files;
 }
 
 void AppState::waitForWrites() {

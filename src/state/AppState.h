@@ -8,6 +8,7 @@
 #include "state/AppSection.h"
 #include "state/AppServices.h"
 #include "state/AppearanceChoice.h"
+#include "state/ApplicationFiles.h"
 #include "state/CalendarFileWork.h"
 #include "state/ItemChangeLog.h"
 #include "state/ItemMerge.h"
@@ -21,6 +22,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,6 +119,8 @@ public:
     // Not observable.
     const QString& directory() const { return m_directory; }
     const std::optional<LocalRepository>& repository() const { return m_repository; }
+    // The application's own files, which no export may replace.
+    ApplicationFiles applicationFiles() const;
     NotificationCenter& notificationCenter() const { return *m_services.notificationCenter; }
 
     // The clock and calendar every date in the views comes from.
@@ -180,6 +184,21 @@ public:
     // Blocks until every change made so far is written (or has failed) and its outcome has
     // reached the state. For quitting, and for tests that read the file.
     void waitForWrites();
+
+    // Changes the user made that could not be written (the write failed, or the file no
+    // longer loaded): what quitting must not lose. A later change or removal of the same
+    // items takes their place. Not observable.
+    bool hasUnwrittenChanges() const { return !m_unwritten.isEmpty(); }
+    // Which items they concern, by title, in a few words; and why the last write failed.
+    QString unwrittenChangesSummary() const;
+    const QString& unwrittenReason() const { return m_unwrittenReason; }
+    // Hands them to the store again; their outcome comes back as any change's does.
+    void retryUnwrittenChanges();
+    // Waits for the writes under way, then keeps what could not be written in a recovery copy
+    // in the state folder, applied to the document as it is, and forgets it; gives the copy's
+    // path (empty when there was nothing to keep), or why it could not be kept. Runs when the
+    // application quits, whatever ends it.
+    std::expected<QString, QString> keepUnwrittenChanges();
     // Blocks until the list orders being made away from this thread for the latest document
     // or day are made; each is taken (or dropped, if it no longer holds) when this thread's
     // events are next processed. For tests and benchmarks.
@@ -211,6 +230,10 @@ private:
     // the failure in `error`, when it is not valid.
     std::optional<DayItem> prepared(const DayItem& item, bool trimTitle = true);
     void takeNews(const StoreNews& news);
+    // The edits of a batch that was not written, kept for quitting.
+    void rememberUnwritten(const QList<DocumentEdit>& edits, const QString& reason);
+    // What an earlier run kept in a recovery copy, said once.
+    void tellOfRecoveryCopies();
     void withdrawFeedbackOf(const QList<DocumentEdit>& edits);
     void bringBackEditorOf(const QList<DocumentEdit>& edits);
     static QString failureSentence(const QList<DocumentEdit>& edits);
@@ -269,6 +292,8 @@ private:
     // The data file is still being read (the store and the repository are not there yet).
     bool m_loading = false;
     std::optional<NotificationRequest> m_openedWhileLoading;
+    QList<DocumentEdit> m_unwritten;
+    QString m_unwrittenReason;
     // Last, so that it is made after the services it reads and goes first: its end waits for
     // a file being written before anything else of the state goes.
     CalendarFileWork m_calendarFiles;

@@ -1,4 +1,5 @@
 #include "state/AppState.h"
+#include "state/ApplicationFiles.h"
 #include "state/StateMessages.h"
 #include "storage/ical/CalendarExport.h"
 #include "storage/ical/CalendarFile.h"
@@ -13,6 +14,10 @@ namespace kelmo {
 bool AppState::exportCalendarFile(const QString& path) {
     if (!canWrite())
         return false;
+    if (const auto refusal = applicationFiles().refusalToWrite(path)) {
+        setError(StateMessages::withReason(InterchangeMessages::exportFailed(), *refusal));
+        return false;
+    }
     using Outcome = std::expected<qsizetype, QString>;
     const Day from = currentDay();
     return m_calendarFiles.start<Outcome>(

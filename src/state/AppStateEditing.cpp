@@ -3,6 +3,7 @@
 #include "state/StateMessages.h"
 #include "state/store/DocumentStore.h"
 
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 
@@ -71,6 +72,21 @@ qsizetype AppState::openTasksAmong(const DocumentEdit& edit) const {
 
 qint64 AppState::submit(DocumentEdit edit) {
     announce();
+    // A change or removal of items whose earlier change could not be written takes its place.
+    if (!m_unwritten.isEmpty() && edit.kind != DocumentEdit::Kind::setImportant &&
+        edit.kind != DocumentEdit::Kind::setCompleted) {
+        QSet<QUuid> ids;
+        for (const DayItem& item : edit.items)
+            ids.insert(item.id);
+        if (edit.kind == DocumentEdit::Kind::remove)
+            ids.insert(edit.id);
+        m_unwritten.removeIf([&ids](const DocumentEdit& earlier) {
+            if (earlier.kind != DocumentEdit::Kind::upsert)
+                return ids.contains(earlier.id);
+            return std::all_of(earlier.items.begin(), earlier.items.end(),
+                               [&ids](const DayItem& item) { return ids.contains(item.id); });
+        });
+    }
     // The count follows the items the edit concerns, instead of all items being counted again.
     m_openTasks -= openTasksAmong(edit);
     m_itemChanges.record(++m_documentRevision, m_document.apply(edit));
@@ -219,10 +235,12 @@ void AppState::takeNews(const StoreNews& news) {
         break;
     case DiskReport::Batch::dropped:
         // The file no longer loads: the alert above says so.
+        rememberUnwritten(news.settled, report.reason);
         withdrawFeedbackOf(news.settled);
         bringBackEditorOf(news.settled);
         break;
     case DiskReport::Batch::failed: {
+        rememberUnwritten(news.settled, report.reason);
         withdrawFeedbackOf(news.settled);
         setError(StateMessages::withReason(failureSentence(news.settled), report.reason));
         bringBackEditorOf(news.settled);

@@ -82,6 +82,23 @@ inline QString loginStartOffFailed() {
 }
 
 // A fixed sentence, one line feed, then the reason.
+// Quitting while changes could not be written, and what became of them.
+inline QString unsavedChanges() {
+    return QStringLiteral("有更改尚未保存：");
+}
+inline QString recoveryCopyKept(const QString& path) {
+    return QStringLiteral("上次退出时有更改未能写入数据文件，已另存为恢复副本：\n%1\n"
+                          "栖页没有把它并入现在的记录。它的格式与 data.json 相同，"
+                          "可以从中找回这些更改。")
+        .arg(path);
+}
+inline QString recoveryCopyWritten(const QString& path) {
+    return QStringLiteral("有更改未能写入数据文件，已另存为恢复副本：%1").arg(path);
+}
+inline QString recoveryCopyFailed() {
+    return QStringLiteral("有更改未能写入数据文件，也未能另存为恢复副本：");
+}
+
 inline QString withReason(const QString& sentence, const QString& reason) {
     return sentence + QLatin1Char('\n') + reason;
 }

@@ -46,11 +46,13 @@ def data_file(items) -> bytes:
     return json.dumps({"items": stored, "schema": 1}, ensure_ascii=False, indent=2).encode()
 
 
-def export(data_dir: Path, *arguments: str) -> subprocess.CompletedProcess:
+def export(data_dir: Path, *arguments: str, env=None) -> subprocess.CompletedProcess:
     # No display at all: the command must not need one.
+    extra = env or {}
     env = {key: value for key, value in os.environ.items()
            if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     env["KELMO_DATA_DIR"] = str(data_dir)
+    env.update(extra)
     return subprocess.run([BINARY, "--export-ics", *arguments], env=env, capture_output=True,
                           timeout=60)
 
@@ -205,6 +207,49 @@ class ExportCommand(unittest.TestCase):
                 self.assertFalse(self.target.exists())
                 # Only read, never written.
                 self.assertEqual((self.data / "data.json").read_bytes(), data)
+
+    def test_the_applications_own_files_are_refused(self):
+        state = self.root / "state" / "org.kelmo.Kelmo"
+        state.mkdir(parents=True)
+        (state / "notifications.json").write_bytes(b"{}")
+        config = self.root / "config" / "org.kelmo.Kelmo"
+        config.mkdir(parents=True)
+        (config / "kelmo.conf").write_bytes(b"[General]\n")
+        (self.root / "link.ics").symlink_to(self.data / "data.json")
+        os.link(self.data / "data.json", self.root / "hard.ics")
+        (self.root / "to-state.ics").symlink_to(state / "notifications.json")
+        env = {"XDG_STATE_HOME": str(self.root / "state"),
+               "XDG_CONFIG_HOME": str(self.root / "config")}
+        cases = [
+            ("the data file", self.data / "data.json"),
+            ("a symbolic link to it", self.root / "link.ics"),
+            ("a hard link to it", self.root / "hard.ics"),
+            ("a roundabout path", f"{self.data}/../data/./data.json"),
+            ("a temporary file beside it", self.data / "data.json.AbCdEf"),
+            ("the folder's lock", self.data / ".kelmo.lock"),
+            ("a state file", state / "notifications.json"),
+            ("a link to a state file", self.root / "to-state.ics"),
+            ("a new file in the state folder", state / "new.ics"),
+            ("the settings file", config / "kelmo.conf"),
+        ]
+        own = [self.data / "data.json", state / "notifications.json", config / "kelmo.conf"]
+        before = [path.read_bytes() for path in own]
+        for name, target in cases:
+            with self.subTest(name):
+                result = export(self.data, str(target), env=env)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.decode().startswith("日历文件未能导出。\n"),
+                                result.stderr.decode())
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual([path.read_bytes() for path in own], before)
+                self.assertFalse((self.data / "data.json.AbCdEf").exists())
+                self.assertFalse((self.data / ".kelmo.lock").exists())
+                self.assertFalse((state / "new.ics").exists())
+        # With no data file yet, its name in its folder is refused all the same.
+        (self.data / "data.json").unlink()
+        result = export(self.data, f"{self.data}/../data/./data.json", env=env)
+        self.assertEqual(result.returncode, 1)
+        self.assertFalse((self.data / "data.json").exists())
 
     def test_usage(self):
         for arguments in ([], ["a.ics", "b.ics"], [""], ["--lunar-dates"],

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -152,6 +153,35 @@ private Q_SLOTS:
         QVERIFY(f.app->state().error()->startsWith(QStringLiteral("日历文件未能导出。\n")));
         QVERIFY(f.app->state().error()->contains(path));
         QVERIFY(!f.app->state().feedback());
+    }
+
+    // The window's export is refused, before any work starts, for the data file however the
+    // path reaches it: the file keeps its items.
+    void exportOverTheDataFileIsRefused_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the data file") << QStringLiteral("data/data.json");
+        QTest::newRow("a roundabout path") << QStringLiteral("data/../data/./data.json");
+        QTest::newRow("a symbolic link") << QStringLiteral("link.ics");
+        QTest::newRow("a state file") << QStringLiteral("state/notifications.json");
+    }
+    void exportOverTheDataFileIsRefused() {
+        QFETCH(QString, target);
+        AppFixture f(twoItems());
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        const QDir root(f.fixture.temporary.path());
+        QVERIFY(QFile::link(f.fixture.dataFile(), root.filePath(QStringLiteral("link.ics"))));
+        QVERIFY(root.mkpath(QStringLiteral("state")));
+        writeFile(root.filePath(QStringLiteral("state/notifications.json")), "{}");
+        const QByteArray before = f.fixture.fileBytes();
+
+        QVERIFY(!window->calendarFiles()->exportTo(root.filePath(target)));
+        QVERIFY(!f.app->state().calendarFileBusy());
+        QVERIFY(f.app->state().error()->startsWith(QStringLiteral("日历文件未能导出。\n")));
+        QVERIFY(!f.app->state().feedback());
+        QCOMPARE(f.fixture.fileBytes(), before);
+        QCOMPARE(readFile(root.filePath(QStringLiteral("state/notifications.json"))),
+                 QByteArray("{}"));
     }
 
     // The export writes the items as they were when it began, while the window takes input

@@ -7,6 +7,8 @@
 #include "state/AppState.h"
 #include "state/DocumentPreload.h"
 #include "support/ItemFactory.h"
+#include "support/ItemVariants.h"
+#include "support/StorageFixtures.h"
 #include "support/TestServices.h"
 #include "ui/calendar/CalendarContent.h"
 #include "ui/calendar/DayCell.h"
@@ -20,7 +22,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
@@ -396,6 +400,79 @@ private Q_SLOTS:
         QCOMPARE(quit.size(), 1);
         QCOMPARE(f.fixture.fileBytes(), stored);
         QCOMPARE(f.app->state().items().first().title, QStringLiteral("交房租"));
+    }
+
+    // A change the disk did not take: Ctrl+Q asks before anything ends. "重试" writes it again
+    // (and asks again while that fails too); "仍然退出" quits, and what could not be written
+    // goes to the recovery copy as the state ends.
+    void quittingAfterAFailedSaveAsks_data() {
+        QTest::addColumn<bool>("quitAnyway");
+        QTest::newRow("retried once the file can be written") << false;
+        QTest::newRow("quit anyway") << true;
+    }
+    void quittingAfterAFailedSaveAsks() {
+        QFETCH(bool, quitAnyway);
+        AppFixture f;
+        f.fixture.store(DayDocument{1, {makeItem(ItemKind::task, QStringLiteral("交房租"))}});
+        MainWindow* window = f.launch();
+        QVERIFY(window);
+        QSignalSpy quit(f.app.get(), &KelmoApp::quitRequested);
+        // The data file becomes a link into a folder that is not there: it reads as removed,
+        // and every write fails.
+        QVERIFY(QFile::remove(f.fixture.dataFile()));
+        QVERIFY(QFile::link(QStringLiteral("gone/data.json"), f.fixture.dataFile()));
+
+        f.app->state().newItem(ItemKind::task);
+        QTRY_VERIFY(window->content()->sheet()->dialog());
+        QDialog* sheet = window->content()->sheet()->dialog();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        auto* title = sheet->findChild<QLineEdit*>(QStringLiteral("titleField"));
+        // Typed as an input method commits Chinese text.
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("交水费"));
+        QApplication::sendEvent(title, &typed);
+        QTest::keyClick(title, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                        Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quit.size(), 0);
+        QTRY_VERIFY(f.app->quitQuestion());
+        auto* question = qobject_cast<QMessageBox*>(f.app->quitQuestion());
+        QVERIFY(question);
+        QCOMPARE(question->text(), QStringLiteral("有更改尚未保存：“交水费”"));
+        const auto button = [](QMessageBox* box, const QString& text) {
+            for (QAbstractButton* candidate : box->buttons())
+                if (candidate->text() == text)
+                    return candidate;
+            return static_cast<QAbstractButton*>(nullptr);
+        };
+        QVERIFY(button(question, QStringLiteral("重试")));
+        QVERIFY(button(question, QStringLiteral("仍然退出")));
+
+        // A second Ctrl+Q keeps the one question.
+        QTest::keyClick(question, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(f.app->quitQuestion(), question);
+        QCOMPARE(quit.size(), 0);
+
+        if (quitAnyway) {
+            button(question, QStringLiteral("仍然退出"))->click();
+            QTRY_COMPARE(quit.size(), 1);
+            const auto kept = f.app->state().keepUnwrittenChanges();
+            QVERIFY2(kept && !kept->isEmpty(), qPrintable(kept ? QString() : kept.error()));
+            QVERIFY(testing::readFile(*kept).contains("交水费"));
+            return;
+        }
+        // Still failing: asked again.
+        button(question, QStringLiteral("重试"))->click();
+        QTRY_VERIFY(f.app->quitQuestion() && f.app->quitQuestion() != question);
+        QCOMPARE(quit.size(), 0);
+        // Once the file can be written, the retry writes it and the application quits.
+        QVERIFY(QFile::remove(f.fixture.dataFile()));
+        question = qobject_cast<QMessageBox*>(f.app->quitQuestion());
+        button(question, QStringLiteral("重试"))->click();
+        QTRY_COMPARE(quit.size(), 1);
+        QVERIFY(!f.app->state().hasUnwrittenChanges());
+        QCOMPARE(titles(LocalRepository(f.fixture.dataDirectory).load().value().items),
+                 (QStringList{"交房租", "交水费"}));
     }
 
     void settingsOpensOneWindowOnTheSameState() {

@@ -7,15 +7,21 @@
 // root (or CAP_SYS_ADMIN); without it the mount cases are skipped and say why.
 #include "state/AppState.h"
 #include "state/StateMessages.h"
+#include "storage/DocumentCodec.h"
 #include "support/FileInspection.h"
 #include "support/ItemFactory.h"
+#include "support/ItemVariants.h"
+#include "support/StorageFixtures.h"
 #include "support/TestServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
@@ -28,6 +34,9 @@ using testing::entries;
 using testing::modeOf;
 
 namespace {
+
+constexpr char quitterVariable[] = "KELMO_FULL_DISK_QUITTER";
+constexpr char quitterStateVariable[] = "KELMO_FULL_DISK_QUITTER_STATE";
 
 // Why mounts are not possible here, or empty when they are.
 QString g_mountProblem;
@@ -260,6 +269,82 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(fixture.dataFile()), withFile);
     }
 
+    // A change the full disk did not take is never lost by ending: the state keeps it in a
+    // private recovery copy in the state folder when asked, and a process that quits does so by
+    // itself (and says where on standard error). The next start names the copy, once, and
+    // leaves the data file as it is.
+    void unwrittenChangeIsKeptForTheNextStart_data() {
+        QTest::addColumn<bool>("quitProcess");
+        QTest::newRow("kept by the state") << false;
+        QTest::newRow("kept as the process quits") << true;
+    }
+    void unwrittenChangeIsKeptForTheNextStart() {
+        requireMounts();
+        QFETCH(bool, quitProcess);
+        StateFixture fixture;
+        const ScopedDisk disk(fixture.dataDirectory);
+        QVERIFY2(disk.mounted(), qPrintable(disk.problem()));
+        const DayDocument document = sizeableDocument();
+        fixture.store(document);
+        const QByteArray bytes = fixture.fileBytes();
+        const QString filler = QDir(fixture.dataDirectory).filePath(QStringLiteral("filler"));
+        QVERIFY(fillDisk(filler));
+        // Whatever the umask, the copy and its folder are the user's alone.
+        const mode_t umaskBefore = ::umask(0);
+        const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+
+        QString copy;
+        if (quitProcess) {
+            QProcess quitter;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(quitterVariable), fixture.dataDirectory);
+            environment.insert(QString::fromLatin1(quitterStateVariable), fixture.stateDirectory());
+            quitter.setProcessEnvironment(environment);
+            quitter.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY2(quitter.waitForStarted(), qPrintable(quitter.errorString()));
+            QVERIFY(quitter.waitForFinished(30000));
+            QCOMPARE(quitter.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(quitter.exitCode(), 0);
+            const QString said = QString::fromUtf8(quitter.readAllStandardError());
+            const QStringList copies =
+                QDir(fixture.stateDirectory())
+                    .entryList({QStringLiteral("unsaved-changes-*.json")}, QDir::Files);
+            QCOMPARE(copies.size(), 1);
+            copy = QDir(fixture.stateDirectory()).filePath(copies.first());
+            QVERIFY2(said.contains(StateMessages::recoveryCopyWritten(copy)), qPrintable(said));
+        } else {
+            AppState state(fixture.services());
+            QVERIFY(state.save(makeItem(ItemKind::task, QStringLiteral("交水费"))));
+            state.waitForWrites();
+            QVERIFY(state.hasUnwrittenChanges());
+            QCOMPARE(state.unwrittenChangesSummary(), QStringLiteral("“交水费”"));
+            QVERIFY2(state.unwrittenReason().contains(QStringLiteral("磁盘空间不足")),
+                     qPrintable(state.unwrittenReason()));
+            const auto kept = state.keepUnwrittenChanges();
+            QVERIFY2(kept, qPrintable(kept.error()));
+            QVERIFY(!state.hasUnwrittenChanges());
+            copy = *kept;
+        }
+        QCOMPARE(fixture.fileBytes(), bytes);
+        QCOMPARE(modeOf(fixture.stateDirectory()), mode_t(0700));
+        QCOMPARE(modeOf(copy), mode_t(0600));
+        const auto kept = DocumentCodec::decode(testing::readFile(copy));
+        QVERIFY(kept);
+        QCOMPARE(titles(kept->items), titles(document.items) + QStringList{"交水费"});
+
+        QVERIFY(QFile::remove(filler));
+        {
+            AppState next(fixture.services());
+            QCOMPARE(next.document(), document);
+            QVERIFY(next.error());
+            QCOMPARE(*next.error(), StateMessages::recoveryCopyKept(copy));
+        }
+        AppState later(fixture.services());
+        QVERIFY2(!later.error(), qPrintable(later.error().value_or(QString())));
+        QVERIFY(QFileInfo::exists(copy));
+        QCOMPARE(fixture.fileBytes(), bytes);
+    }
+
     void unreadablePathsGiveReadOnlyStart_data() {
         QTest::addColumn<QString>("shape");
         QTest::newRow("a folder at the file's path") << QStringLiteral("folder");
@@ -383,7 +468,35 @@ private Q_SLOTS:
     }
 };
 
+// The other process: a state on the data folder KELMO_FULL_DISK_QUITTER names takes a new item
+// and the application quits in the same turn of its event loop, before the write has failed.
+int runQuitter(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    AppServices services;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    services.clock =
+        std::make_shared<FixedClock>(QDateTime(QDate(2025, 3, 10), QTime(8, 0), zone), zone);
+    auto environment = std::make_shared<MapEnvironment>();
+    environment->variables.insert(QStringLiteral("KELMO_DATA_DIR"),
+                                  qEnvironmentVariable(quitterVariable));
+    services.environment = environment;
+    services.preferences = std::make_shared<MemoryPreferences>();
+    services.notificationCenter = std::make_shared<RecordingNotificationCenter>();
+    services.stateDirectory = qEnvironmentVariable(quitterStateVariable);
+    auto state = std::make_unique<AppState>(std::move(services));
+    QTimer::singleShot(0, &application, [&] {
+        if (!state->save(makeItem(ItemKind::task, QStringLiteral("交水费"))))
+            std::exit(3);
+        QCoreApplication::quit();
+    });
+    const int status = application.exec();
+    state.reset();
+    return status;
+}
+
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(quitterVariable))
+        return runQuitter(argc, argv);
     // Before any thread exists: a process with threads cannot change its mount namespace.
     enterPrivateMountNamespace();
     QCoreApplication application(argc, argv);

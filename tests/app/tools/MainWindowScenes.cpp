@@ -4,7 +4,9 @@
 // a lunar birthday on the day shown in the day agenda (also at the window's minimum size), the
 // window while a long data file is still being read, and while an export is under way; the days
 // off and worked days of February and October 2027 and the preview of a next year's holiday file;
-// the delete confirmation of a long title, and the file dialogs of import and export.
+// the delete confirmation of a long title, and the file dialogs of import and export; the
+// question before quitting with a change that could not be written, and the alert that names the
+// recovery copy an earlier run kept.
 #include "Camera.h"
 #include "Scenes.h"
 #include "app/CalendarFileCommands.h"
@@ -14,6 +16,8 @@
 #include "model/lunar/ChineseCalendar.h"
 #include "state/AppState.h"
 #include "state/DocumentPreload.h"
+#include "state/RecoveryCopy.h"
+#include "storage/DocumentCodec.h"
 #include "support/ItemFactory.h"
 #include "support/TestServices.h"
 #include "ui/interchange/ChineseFileDialog.h"
@@ -117,12 +121,13 @@ enum class Overlay {
     deleteLongTitle,
     openDialog,
     saveDialog,
-    holidayPreview
+    holidayPreview,
+    quitQuestion
 };
 
 // A title of 62 characters, as long as one a user might paste.
-const QString longTitle = QStringLiteral(
-    "整理阁楼里外婆留下的旧相册与信件，按年份装进防潮箱，再把老式收音机送去修理，顺便给表姐寄一份目录和几张照片");
+const QString longTitle = QStringLiteral("整理阁楼里外婆留下的旧相册与信件，按年份装进防潮箱，再把"
+                                         "老式收音机送去修理，顺便给表姐寄一份目录和几张照片");
 
 // A folder as the file dialogs show it: a sub-folder, calendar files of some sizes, another
 // file.
@@ -158,6 +163,8 @@ struct Scenario {
     bool smallest = false;
     // The day the agenda shows, when not today.
     std::optional<Day> selected;
+    // An earlier run kept changes it could not write in a recovery copy.
+    bool recoveryCopy = false;
 };
 
 // A next year's holiday arrangement in the shared form.
@@ -211,7 +218,7 @@ QImage compose(QWidget* window) {
     return image;
 }
 
-void showOverlay(Overlay overlay, MainWindow* window, AppState& state,
+void showOverlay(Overlay overlay, KelmoApp& app, MainWindow* window, AppState& state,
                  const StateFixture& fixture) {
     if (overlay == Overlay::importPreview) {
         const QString path = fixture.temporary.filePath(QStringLiteral("家庭日历.ics"));
@@ -246,6 +253,16 @@ void showOverlay(Overlay overlay, MainWindow* window, AppState& state,
         }
         dialog->open();
     }
+    if (overlay == Overlay::quitQuestion) {
+        // The data file becomes a link into a folder that is not there: the change cannot be
+        // written, and quitting asks.
+        QFile::remove(fixture.dataFile());
+        QFile::link(QStringLiteral("gone/data.json"), fixture.dataFile());
+        state.waitForWrites();
+        state.save(makeItem(ItemKind::task, QStringLiteral("给物业打电话")));
+        state.waitForWrites();
+        app.requestQuit();
+    }
     if (overlay == Overlay::fileMenu || overlay == Overlay::exporting) {
         QAction* fileMenu = window->menuBar()->actions().first();
         fileMenu->menu()->popup(window->menuBar()->mapToGlobal(
@@ -264,6 +281,12 @@ void shoot(const Scenario& scenario, Camera& camera) {
         fixture.store(scenario.lunarBirthday ? withLunarBirthday() : sampleDocument());
     fixture.preferences->values.insert(QStringLiteral("appearance"),
                                        QString::fromLatin1(scenario.appearance));
+    if (scenario.recoveryCopy) {
+        DayDocument kept = sampleDocument();
+        kept.items << makeItem(ItemKind::task, QStringLiteral("给物业打电话"));
+        RecoveryCopy::keep(fixture.stateDirectory(), DocumentCodec::encode(kept),
+                           scenario.now.addDays(-1));
+    }
     if (scenario.lunarHidden)
         fixture.preferences->values.insert(QStringLiteral("lunarCalendar"), QStringLiteral("off"));
     std::promise<void> gate;
@@ -314,7 +337,7 @@ void shoot(const Scenario& scenario, Camera& camera) {
         QTest::qWait(500);
     }
     if (scenario.overlay != Overlay::none) {
-        showOverlay(scenario.overlay, window, app->state(), fixture);
+        showOverlay(scenario.overlay, *app, window, app->state(), fixture);
         QTest::qWait(400);
     }
     camera.save(name, compose(window));
@@ -414,6 +437,10 @@ void shootMainWindow(Camera& camera) {
          .appearance = "light",
          .overlay = Overlay::holidayPreview},
         {.name = "holiday-preview-dark", .appearance = "dark", .overlay = Overlay::holidayPreview},
+        {.name = "quit-question-light", .appearance = "light", .overlay = Overlay::quitQuestion},
+        {.name = "quit-question-dark", .appearance = "dark", .overlay = Overlay::quitQuestion},
+        {.name = "recovery-alert-light", .appearance = "light", .recoveryCopy = true},
+        {.name = "recovery-alert-dark", .appearance = "dark", .recoveryCopy = true},
         {.name = "reading-light", .appearance = "light", .stillReading = true},
         {.name = "reading-dark", .appearance = "dark", .stillReading = true},
         {.name = "reading-tasks-light",

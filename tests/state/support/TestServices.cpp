@@ -33,7 +33,12 @@ AppServices StateFixture::services() const {
     services.preferences = preferences;
     services.notificationCenter = center;
     services.defaultDataDirectory = QDir(temporary.path()).filePath(QStringLiteral("fallback"));
+    services.stateDirectory = stateDirectory();
     return services;
+}
+
+QString StateFixture::stateDirectory() const {
+    return QDir(temporary.path()).filePath(QStringLiteral("state"));
 }
 
 QString StateFixture::dataFile() const {

@@ -79,6 +79,9 @@ struct StateFixture {
 
     AppServices services() const;
     QString dataFile() const;
+    // The reminder-state folder the services name ("state" beside the data folder), where
+    // what a quit could not write is kept.
+    QString stateDirectory() const;
     // Writes `document` with the real repository, as an earlier run would have.
     void store(const DayDocument& document) const;
     void storeBytes(const QByteArray& bytes) const;
