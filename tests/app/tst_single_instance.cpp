@@ -463,7 +463,9 @@ private Q_SLOTS:
             sandbox.start(second, sandbox.environment(sandbox.path("run"), sandbox.path("other"),
                                                       sandbox.bus->address()));
             QTRY_COMPARE_WITH_TIMEOUT(activated.size(), 1, 30000);
-            QVERIFY(finished(second));
+            // The later start asks the running one for its data folder after Activate: this
+            // process serves that question, so it must keep its event loop turning meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 30000);
             QCOMPARE(second.exitCode(), 0);
             // The folder is named as the running one was given it.
             QVERIFY(
