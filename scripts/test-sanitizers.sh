@@ -28,7 +28,5 @@ export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppres
 # Qt Test's own five-minute watchdog would abort them before CTest's limit.
 export QTEST_FUNCTION_TIMEOUT=900000
 
-# The later starts of tst_single_instance end with a crash status under the sanitizers since the
-# hand-over moved to the session bus; until that is understood it runs in the ordinary suite only.
 cd "$build_dir"
-ctest --output-on-failure --parallel "$jobs" --timeout 900 -LE e2e -E 'app/tst_single_instance' "$@"
+ctest --output-on-failure --parallel "$jobs" --timeout 900 -LE e2e "$@"
