@@ -396,7 +396,14 @@ private Q_SLOTS:
     // size a calendar's text may have.
     void largeExportOfLunarItems() {
         QList<DayItem> items;
-        for (int i = 0; i < 2000; ++i) {
+#if defined(__SANITIZE_ADDRESS__)
+        // Each lunar rule is expanded through ICU, which the sanitizers slow past any limit at
+        // full size; the count itself is checked at full size in the ordinary build.
+        constexpr int count = 200;
+#else
+        constexpr int count = 2000;
+#endif
+        for (int i = 0; i < count; ++i) {
             DayItem item;
             item.kind = ItemKind::birthday;
             item.calendar = CalendarSystem::chinese;
